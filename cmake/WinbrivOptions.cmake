@@ -1,0 +1,12 @@
+# Warnings and sanitizers as interface targets, linked by every target of the project.
+add_library(winbriv_warnings INTERFACE)
+target_compile_options(winbriv_warnings INTERFACE -Wall -Wextra $<$<BOOL:${WINBRIV_WERROR}>:-Werror>)
+
+add_library(winbriv_sanitize INTERFACE)
+if(WINBRIV_SANITIZE)
+  target_compile_options(winbriv_sanitize INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                                    -fno-sanitize-recover=undefined)
+  target_link_options(winbriv_sanitize INTERFACE -fsanitize=address,undefined)
+  # Internal invariants are checked in this build.
+  target_compile_options(winbriv_sanitize INTERFACE -UNDEBUG)
+endif()

@@ -1,0 +1,273 @@
+/* Winbriv: a small game-programming library for 8-bit palettised games.
+ * This header is the whole exported interface (68 functions and the records they share) and its manual.
+ * Usable from C and C++. Every function uses the C calling convention and sets no errno unless it says so. */
+#ifndef WINBRIV_H
+#define WINBRIV_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(_WIN32)
+#define WINBRIV_CALL __cdecl
+#define WINBRIV_API
+#elif defined(__GNUC__)
+#define WINBRIV_CALL
+#define WINBRIV_API __attribute__((visibility("default")))
+#else
+#define WINBRIV_CALL
+#define WINBRIV_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+struct IDirectDrawSurface;
+
+/* ===================================================================================================== */
+/* Records                                                                                               */
+/* ===================================================================================================== */
+
+/* A drawing target: the screen, a memory bitmap or a sub-bitmap (a window onto another bitmap).
+ * Hosts read width and height; pixel_base and pitch are valid between bitmap_lock and bitmap_unlock,
+ * and pixel (x, y) is the byte at pixel_base + y * pitch + x. The other fields belong to the library. */
+typedef struct GfxBitmap {
+    int32_t width;                            /* width in pixels */
+    int32_t height;                           /* height in pixels */
+    unsigned char *pixel_base;                /* pixel (0, 0) while locked, else null */
+    int32_t pitch;                            /* bytes from one row to the next, as the last lock gave it */
+    struct GfxBitmap *parent;                 /* sub-bitmap: the bitmap it views; else null */
+    int32_t offset_x;                         /* sub-bitmap: the parent's column of its column 0 */
+    int32_t offset_y;                         /* sub-bitmap: the parent's row of its row 0 */
+    struct IDirectDrawSurface *surface;       /* the surface drawn into (the back buffer for the screen) */
+    struct IDirectDrawSurface *front_surface; /* the screen's visible surface; null for other kinds */
+    void *lock_desc;                          /* the surface descriptor each lock fills; null for sub-bitmaps */
+} GfxBitmap;
+
+/* Stream flags, in PackStream.flags. PS_EOF and PS_ERROR, once set, stay set. */
+#define PS_WRITE 1   /* opened for writing */
+#define PS_PACKED 2  /* data passes through the LZSS codec */
+#define PS_CHUNK 4   /* the stream is a chunk inside an enclosing stream */
+#define PS_EOF 8     /* reading: the last byte has been delivered */
+#define PS_ERROR 16  /* a load or a flush failed */
+
+#define PACK_BUFFER_SIZE 4096
+
+/* One open stream of any kind. The field order is part of the interface: a caller may run the byte
+ * fast paths itself on count and cursor (see pack_getc and pack_putc) and call _sort_out_getc or
+ * _sort_out_putc only when the buffer runs out. Everything else belongs to the library. */
+typedef struct PackStream {
+    int handle;                              /* file handle, for a stream that owns a file */
+    int flags;                               /* PS_ bits */
+    unsigned char *cursor;                   /* next byte to deliver (reading) or to fill (writing) */
+    int count;                               /* reading: bytes not yet delivered; writing: bytes waiting */
+    int remaining;                           /* reading: source bytes not yet loaded; writing: bytes handed on */
+    struct PackStream *parent;               /* the stream read from or written through; null for a file */
+    void *codec;                             /* packed streams: the LZSS state */
+    char *temp_name;                         /* chunks being written: the temporary file's name */
+    unsigned char buffer[PACK_BUFFER_SIZE];  /* data buffer */
+} PackStream;
+
+/* One colour: r, g and b are 0..63; the filler byte is never read or written by the library. */
+typedef struct RgbEntry {
+    unsigned char r, g, b;
+    unsigned char filler;
+} RgbEntry;
+
+/* A palette of 256 colours, passed as a pointer to its first entry; element i is palette entry i. */
+typedef RgbEntry Palette[256];
+
+/* The walk callback of for_each_file: the entry's path, its attribute bits and the caller's int. */
+typedef void(WINBRIV_CALL *FileCallback)(const char *path, int attrib, int param);
+
+/* ===================================================================================================== */
+/* Library frame                                                                                         */
+/* ===================================================================================================== */
+
+/* Starts the library with the host's module instance and top-level window handles and creates the
+ * display object. 0 on success, -1 when it cannot be created. Packed files and file utilities need
+ * no start. */
+WINBRIV_API int32_t WINBRIV_CALL brivola_init(void *instance, void *window);
+/* Shows a last frame cleared to colour 0 and releases every platform object. Safe in every state. */
+WINBRIV_API void WINBRIV_CALL brivola_exit(void);
+/* The screen bitmap after a successful _do_set_gfx_mode, else null. Never pass it to destroy_bitmap. */
+WINBRIV_API GfxBitmap *WINBRIV_CALL export_screen(void);
+/* The 256-byte key array (high bit set while a key is down); the address never changes. */
+WINBRIV_API unsigned char *WINBRIV_CALL export_key(void);
+
+/* ===================================================================================================== */
+/* Display mode                                                                                          */
+/* ===================================================================================================== */
+
+/* Enters width x height x 8 full-screen with one back buffer and a 3-3-2 start palette. Driver must
+ * be 1. 0 on success, -1 on failure. */
+WINBRIV_API int32_t WINBRIV_CALL _do_set_gfx_mode(int32_t driver, int32_t width, int32_t height);
+/* Shows the screen's back buffer. 1 for the screen (whether or not the platform flipped), 0 for any
+ * other bitmap. */
+WINBRIV_API int32_t WINBRIV_CALL flip(GfxBitmap *bitmap);
+
+/* ===================================================================================================== */
+/* Bitmaps and pixel access                                                                              */
+/* ===================================================================================================== */
+
+/* A new memory bitmap, colour 0 transparent; null when it cannot be made. Free with destroy_bitmap. */
+WINBRIV_API GfxBitmap *WINBRIV_CALL create_bitmap(int32_t width, int32_t height);
+/* A window onto a rectangle of parent, usable as a blit source; it must not outlive parent. */
+WINBRIV_API GfxBitmap *WINBRIV_CALL create_sub_bitmap(GfxBitmap *parent, int32_t x, int32_t y, int32_t width,
+                                                      int32_t height);
+/* Frees a memory bitmap or sub-bitmap; null is allowed. */
+WINBRIV_API void WINBRIV_CALL destroy_bitmap(GfxBitmap *bitmap);
+/* Locks the bitmap's pixels: the bitmap on success (pixel_base and pitch valid), null on failure. */
+WINBRIV_API GfxBitmap *WINBRIV_CALL bitmap_lock(GfxBitmap *bitmap);
+/* Ends a lock; returns the platform's status, 0 on success. */
+WINBRIV_API int32_t WINBRIV_CALL bitmap_unlock(GfxBitmap *bitmap);
+/* Pixel primitives on a locked screen or memory bitmap; nothing is tested. getpixel returns the pixel
+ * as a signed byte (200 reads back as -56); take the low 8 bits for 0..255. hline fills x1..x2 inclusive. */
+WINBRIV_API void WINBRIV_CALL putpixel(GfxBitmap *bitmap, int32_t x, int32_t y, int32_t color);
+WINBRIV_API int32_t WINBRIV_CALL getpixel(GfxBitmap *bitmap, int32_t x, int32_t y);
+WINBRIV_API void WINBRIV_CALL hline(GfxBitmap *bitmap, int32_t x1, int32_t y, int32_t x2, int32_t color);
+
+/* ===================================================================================================== */
+/* Blits and fills                                                                                       */
+/* ===================================================================================================== */
+
+/* Copies w x h pixels, clipped against the destination; blit_trans and draw_sprite leave colour 0 out. */
+WINBRIV_API void WINBRIV_CALL blit(GfxBitmap *source, GfxBitmap *dest, int32_t source_x, int32_t source_y,
+                                   int32_t dest_x, int32_t dest_y, int32_t width, int32_t height);
+WINBRIV_API void WINBRIV_CALL blit_trans(GfxBitmap *source, GfxBitmap *dest, int32_t source_x,
+                                         int32_t source_y, int32_t dest_x, int32_t dest_y, int32_t width,
+                                         int32_t height);
+WINBRIV_API void WINBRIV_CALL draw_sprite(GfxBitmap *dest, GfxBitmap *sprite, int32_t x, int32_t y);
+/* Fills x1 <= x < x2, y1 <= y < y2 (not clipped); the fills return the platform's status. */
+WINBRIV_API int32_t WINBRIV_CALL rectfill(GfxBitmap *bitmap, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                                          int32_t color);
+WINBRIV_API int32_t WINBRIV_CALL clear(GfxBitmap *bitmap);
+WINBRIV_API int32_t WINBRIV_CALL clear_to_color(GfxBitmap *bitmap, int32_t color);
+
+/* ===================================================================================================== */
+/* Palette access                                                                                        */
+/* ===================================================================================================== */
+
+/* Set operations return the platform's status; set_pallete_range waits for the vertical blank when
+ * vsync is nonzero. Ranges from..to include both ends. */
+WINBRIV_API int32_t WINBRIV_CALL set_color(int32_t index, const RgbEntry *color);
+WINBRIV_API int32_t WINBRIV_CALL set_pallete(const RgbEntry *palette);
+WINBRIV_API int32_t WINBRIV_CALL set_pallete_range(const RgbEntry *palette, int32_t from, int32_t to,
+                                                   int32_t vsync);
+WINBRIV_API void WINBRIV_CALL get_color(int32_t index, RgbEntry *color);
+WINBRIV_API void WINBRIV_CALL get_pallete(RgbEntry *palette);
+WINBRIV_API void WINBRIV_CALL get_pallete_range(RgbEntry *palette, int32_t from, int32_t to);
+
+/* ===================================================================================================== */
+/* Palette fades                                                                                         */
+/* ===================================================================================================== */
+
+/* Writes the blend of source and target at pos (0..64) into entries from..to of output. */
+WINBRIV_API void WINBRIV_CALL fade_interpolate(const RgbEntry *source, const RgbEntry *target, RgbEntry *output,
+                                               int32_t pos, int32_t from, int32_t to);
+/* Fades in time with the vertical blank; each returns the status of its last palette change. */
+WINBRIV_API int32_t WINBRIV_CALL fade_from_range(const RgbEntry *source, const RgbEntry *target, int32_t speed,
+                                                 int32_t from, int32_t to);
+WINBRIV_API int32_t WINBRIV_CALL fade_in_range(const RgbEntry *target, int32_t speed, int32_t from, int32_t to);
+WINBRIV_API int32_t WINBRIV_CALL fade_out_range(int32_t speed, int32_t from, int32_t to);
+WINBRIV_API int32_t WINBRIV_CALL fade_from(const RgbEntry *source, const RgbEntry *target, int32_t speed);
+WINBRIV_API int32_t WINBRIV_CALL fade_in(const RgbEntry *target, int32_t speed);
+WINBRIV_API int32_t WINBRIV_CALL fade_out(int32_t speed);
+
+/* ===================================================================================================== */
+/* Keyboard                                                                                              */
+/* ===================================================================================================== */
+
+/* 0 when the keyboard is installed and acquired, -1 otherwise. */
+WINBRIV_API int32_t WINBRIV_CALL _do_install_keyboard(void);
+WINBRIV_API void WINBRIV_CALL remove_keyboard(void);
+/* Refreshes the key array; returns the platform's status, 0 on success. */
+WINBRIV_API int32_t WINBRIV_CALL poll_keyboard(void);
+
+/* ===================================================================================================== */
+/* Packed file streams                                                                                   */
+/* ===================================================================================================== */
+
+/* Opens a stream; null on failure with errno set (ENOMEM, ENOENT, EDOM for a packed read of a file
+ * with neither magic number, -1 when a found file cannot be opened). Clears errno on entry.
+ * Modes, read left to right: r read, w write, p packed, ! stored (writes the "kvt." magic);
+ * "r" plain read, "rp" read a packed or stored file, "w" plain write, "wp" packed, "w!" stored. */
+WINBRIV_API PackStream *WINBRIV_CALL pack_fopen(const char *name, const char *mode);
+/* Closes the stream and every stream below it; returns errno afterwards (0 for null). */
+WINBRIV_API int WINBRIV_CALL pack_fclose(PackStream *stream);
+/* Skips offset bytes forward on a read stream; -1 for a write stream, else errno (cleared on entry). */
+WINBRIV_API int WINBRIV_CALL pack_fseek(PackStream *stream, int offset);
+/* The next byte 0..255, or -1 (EOF) at the end of the data or on a failure. Fast path: if
+ * --count > 0 take *cursor++, else call _sort_out_getc. */
+WINBRIV_API int WINBRIV_CALL pack_getc(PackStream *stream);
+/* Puts the low 8 bits of c; returns c & 0xFF, or EOF when a flush failed. Fast path: if
+ * ++count < 4096 store at *cursor++, else call _sort_out_putc. */
+WINBRIV_API int WINBRIV_CALL pack_putc(int c, PackStream *stream);
+WINBRIV_API int WINBRIV_CALL _sort_out_getc(PackStream *stream);
+WINBRIV_API int WINBRIV_CALL _sort_out_putc(int c, PackStream *stream);
+/* Words and long words, i = Intel order (low byte first), m = Motorola order (high byte first).
+ * Readers give EOF when any byte is missing; writers return their argument, or EOF on a failure. */
+WINBRIV_API int WINBRIV_CALL pack_igetw(PackStream *stream);
+WINBRIV_API int32_t WINBRIV_CALL pack_igetl(PackStream *stream);
+WINBRIV_API int WINBRIV_CALL pack_iputw(int w, PackStream *stream);
+WINBRIV_API int32_t WINBRIV_CALL pack_iputl(int32_t l, PackStream *stream);
+WINBRIV_API int WINBRIV_CALL pack_mgetw(PackStream *stream);
+WINBRIV_API int32_t WINBRIV_CALL pack_mgetl(PackStream *stream);
+WINBRIV_API int WINBRIV_CALL pack_mputw(int w, PackStream *stream);
+WINBRIV_API int32_t WINBRIV_CALL pack_mputl(int32_t l, PackStream *stream);
+/* Block transfers: the number of bytes moved, n when all were; n <= 0 returns n at once. */
+WINBRIV_API int WINBRIV_CALL pack_fread(void *dest, int n, PackStream *stream);
+WINBRIV_API int WINBRIV_CALL pack_fwrite(const void *source, int n, PackStream *stream);
+/* Reads a line (CR dropped, LF ends it, at most max - 1 bytes); null at the end or when errno is set. */
+WINBRIV_API char *WINBRIV_CALL pack_fgets(char *dest, int max, PackStream *stream);
+/* Writes a string, each LF as CR LF; 0, or -1 when errno is nonzero afterwards. */
+WINBRIV_API int WINBRIV_CALL pack_fputs(const char *string, PackStream *stream);
+
+/* ===================================================================================================== */
+/* Nested chunks                                                                                         */
+/* ===================================================================================================== */
+
+/* Opens a chunk in an enclosing stream: written (compressed when packed is nonzero) if the stream
+ * writes, else read. Null on failure with errno set. */
+WINBRIV_API PackStream *WINBRIV_CALL pack_fopen_chunk(PackStream *stream, int packed);
+/* Closes a chunk and returns the enclosing stream, positioned just after the chunk. */
+WINBRIV_API PackStream *WINBRIV_CALL pack_fclose_chunk(PackStream *stream);
+
+/* ===================================================================================================== */
+/* PCX images                                                                                            */
+/* ===================================================================================================== */
+
+/* Loads an 8-bit PCX into a new memory bitmap and its colours into palette; null on failure. */
+WINBRIV_API GfxBitmap *WINBRIV_CALL load_pcx(const char *name, RgbEntry *palette);
+/* Saves bitmap with palette; returns errno after closing the file, 0 on success. */
+WINBRIV_API int WINBRIV_CALL save_pcx(const char *name, GfxBitmap *bitmap, const RgbEntry *palette);
+
+/* ===================================================================================================== */
+/* File names and directory queries                                                                      */
+/* ===================================================================================================== */
+
+/* Both '\\' and '/' separate directories. */
+/* The character after the last separator of path, or path itself. */
+WINBRIV_API char *WINBRIV_CALL get_filename(const char *path);
+/* The character after the extension's dot, or the terminating NUL when there is none. */
+WINBRIV_API char *WINBRIV_CALL get_extension(const char *path);
+/* Appends a backslash unless path already ends with a separator; needs two bytes of room. */
+WINBRIV_API void WINBRIV_CALL put_backslash(char *path);
+/* -1 when the name or pattern matches an entry (directories included) and errno was 0, else 0.
+ * attr selects nothing; a non-null attr_out receives attr back. */
+WINBRIV_API int WINBRIV_CALL file_exists(const char *name, int attr, int *attr_out);
+WINBRIV_API int WINBRIV_CALL exists(const char *name);
+/* Size and last-write time of the first match, 0 when none matches or errno was set. */
+WINBRIV_API int WINBRIV_CALL file_size(const char *name);
+WINBRIV_API int32_t WINBRIV_CALL file_time(const char *name);
+/* Removes a file; returns errno afterwards (ENOENT for a missing file). */
+WINBRIV_API int WINBRIV_CALL delete_file(const char *name);
+/* Calls callback with the full path of every entry the pattern matches until the callback sets
+ * errno; returns the number of entries after which errno was still 0, and clears errno at the end. */
+WINBRIV_API int WINBRIV_CALL for_each_file(const char *pattern, int attr, FileCallback callback, int param);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* WINBRIV_H */

@@ -1,0 +1,115 @@
+// Packed files inside the library: the LZSS codec states and steps, the stream's load and flush steps,
+// and the inline byte paths that the block functions and the codec share.
+#pragma once
+
+#include "winbriv.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio> // EOF
+
+// ===================================================================================================
+// LZSS codec
+// ===================================================================================================
+
+constexpr int kRingSize = 4096;     // positions 0..4095, all arithmetic modulo 4096
+constexpr int kRingMask = kRingSize - 1;
+constexpr int kMaxMatch = 18;       // longest match, and the size of the look-ahead
+constexpr int kThreshold = 2;       // a match this long or shorter goes out as a literal
+constexpr int kStartPos = kRingSize - kMaxMatch; // 4078: ring position of the first data byte
+constexpr int kNil = kRingSize;     // "no node"; its slot in the link arrays absorbs writes through it
+constexpr int kRootBase = kRingSize + 1; // tree_right[4097 + b] is the root of strings beginning with b
+
+// Encoder phases: what the next call resumes.
+constexpr int kPackStart = 0;   // a new stream: set everything up
+constexpr int kPackFilling = 1; // the first 18 bytes are arriving; one is stored but not yet counted
+constexpr int kPackAdvancing = 2; // passing over an item; held_byte is read but not yet entered
+
+// The encoder state. Resumption: a call copies these fields into locals, runs until its block is used
+// up and stores them back, so an item may be continued in the next call and the compressed body is the
+// same however the data is divided among calls. A non-final call always returns holding its last byte
+// (phase 1 or 2); only the final call flushes the last group and returns to phase 0.
+//
+// The ring holds the last 4096 data bytes plus a copy of its first 17 bytes at 4096..4112, so the
+// 18-byte string at any position can be compared without wrapping. The trees are binary search trees
+// of ring positions keyed by their 18-byte strings, one per first byte; NIL (4096) has a slot of its own
+// in every link array so that unlinking a node with a missing child needs no test.
+struct LzssPackState {
+    int32_t phase;          // kPackStart, kPackFilling or kPackAdvancing
+    int32_t advance_index;  // bytes of the current item already passed over
+    int32_t held_byte;      // the byte read but not yet entered (kPackAdvancing)
+    int32_t lookahead_len;  // bytes in the look-ahead, 0..18
+    int32_t ring_pos;       // ring position of the look-ahead's first byte: where the next item starts
+    int32_t oldest_pos;     // ring position of the oldest byte, the next replaced: ring_pos + 18
+    int32_t last_match_len; // length of the item just emitted (1 for a literal)
+    int32_t group_fill;     // bytes used in group, 1..17
+    uint8_t group_mask;     // flag bit of the next item: 1, 2, 4, ... 128
+    uint8_t group[17];      // flag byte, then up to 8 items of 1 or 2 bytes
+    int32_t match_pos;      // ring position of the best match of the last insertion
+    int32_t match_len;      // its length, 0..18
+    int32_t tree_left[kRingSize + 1];
+    int32_t tree_right[kRingSize + 1 + 256];
+    int32_t tree_parent[kRingSize + 1];
+    uint8_t ring[kRingSize + kMaxMatch - 1];
+};
+
+// Decoder phases.
+constexpr int kUnpackStart = 0;   // a new stream (also after the input ended)
+constexpr int kUnpackBetween = 1; // between items
+constexpr int kUnpackInMatch = 2; // inside a match; match_index names the byte copied last
+
+// The decoder state; resumption works as in the encoder. It reads no compressed byte before it needs
+// it, so after the last data byte the parent stands just after the body.
+struct LzssUnpackState {
+    int32_t phase;       // kUnpackStart, kUnpackBetween or kUnpackInMatch
+    int32_t match_pos;   // ring position the current match copies from
+    int32_t match_last;  // current match length - 1, 2..17
+    int32_t match_index; // index within the match of the byte copied last
+    int32_t ring_pos;    // ring position of the next byte produced
+    int32_t flag_bits;   // flag byte in bits 0-7 with 0xFF00 added when read; bit 8 set while bits remain
+    uint8_t ring[kRingSize];
+};
+
+// New codec states, zero-filled whole (ring, mirror and trees included) and at phase 0, so that a
+// body never depends on leftover memory; null with errno ENOMEM.
+LzssPackState *lzss_pack_state_create();
+LzssUnpackState *lzss_unpack_state_create();
+
+// Compresses n (at least 1) data bytes to parent with pack_putc; last marks the final block.
+// 0, or -1 when the parent reported PS_ERROR.
+int lzss_encode_block(PackStream *parent, LzssPackState *state, int n, const uint8_t *data, int last);
+// Produces up to n (at least 1) data bytes from parent's compressed bytes: fewer only when the parent
+// gave EOF.
+int lzss_decode_block(PackStream *parent, LzssUnpackState *state, int n, uint8_t *out);
+
+void lzss_tree_init(LzssPackState *state);
+void lzss_tree_insert(int r, LzssPackState *state);
+void lzss_tree_delete(int p, LzssPackState *state);
+
+// ===================================================================================================
+// Streams
+// ===================================================================================================
+
+constexpr int kPackedMagic = 0x6B767421; // "kvt!": an LZSS body follows
+constexpr int kStoredMagic = 0x6B76742E; // "kvt.": the data follows as it is
+
+// Loads the next block into a read stream's empty buffer and delivers its first byte, or EOF.
+int stream_load(PackStream *stream);
+// Hands the waiting bytes on (to the file, or to the encoder with the last-block flag); 0 or -1.
+int stream_flush(PackStream *stream, int last);
+// A new stream record with an empty buffer, or null with errno ENOMEM.
+PackStream *stream_create(int flags);
+
+// The byte fast paths, inline for the library's own loops; identical to pack_getc and pack_putc.
+inline int stream_getc(PackStream *stream) {
+    if (--stream->count > 0) return *stream->cursor++;
+    return _sort_out_getc(stream);
+}
+
+inline int stream_putc(int c, PackStream *stream) {
+    if (++stream->count < PACK_BUFFER_SIZE) {
+        *stream->cursor++ = static_cast<unsigned char>(c);
+        return c & 0xFF;
+    }
+    return _sort_out_putc(c, stream);
+}

@@ -1,0 +1,206 @@
+// Streams byte by byte: end-of-data marking, words and long words, text lines, skips, block transfers
+// and the write buffer's flush points.
+#include "bytes.h"
+#include "scratch.h"
+
+#include "winbriv.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+namespace {
+
+class Stream : public ScratchTest {
+  protected:
+    PackStream *open_with(const Bytes &data, const char *mode = "r") {
+        write_file(path("in"), data);
+        return pack_fopen(path("in").c_str(), mode);
+    }
+};
+
+TEST_F(Stream, EndOfDataIsMarkedWithTheLastByte) {
+    PackStream *f = open_with({0x5A});
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(pack_getc(f), 0x5A);
+    EXPECT_TRUE(f->flags & PS_EOF);
+    EXPECT_EQ(pack_getc(f), EOF);
+    EXPECT_EQ(pack_fclose(f), 0);
+
+    f = open_with({});
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(pack_getc(f), EOF);
+    EXPECT_TRUE(f->flags & PS_EOF);
+    EXPECT_FALSE(f->flags & PS_ERROR);
+    pack_fclose(f);
+}
+
+TEST_F(Stream, EndOfDataAtBlockBoundaries) {
+    for (size_t size : {size_t(4095), size_t(4096), size_t(4097), size_t(8192)}) {
+        SCOPED_TRACE(size);
+        Bytes data = random_bytes(size, 3);
+        PackStream *f = open_with(data);
+        ASSERT_NE(f, nullptr);
+        for (size_t i = 0; i < size; ++i) {
+            ASSERT_FALSE(f->flags & PS_EOF) << "at byte " << i;
+            ASSERT_EQ(pack_getc(f), data[i]);
+        }
+        EXPECT_TRUE(f->flags & PS_EOF);
+        EXPECT_EQ(pack_getc(f), EOF);
+        pack_fclose(f);
+    }
+}
+
+TEST_F(Stream, WordsInBothOrders) {
+    PackStream *f = open_with({1, 2, 3, 4, 1, 2, 3, 4, 0xFE, 0xFF, 0xFE, 0xFF, 9});
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(pack_igetl(f), 0x04030201);
+    EXPECT_EQ(pack_mgetl(f), 0x01020304);
+    EXPECT_EQ(pack_igetw(f), 0xFFFE);
+    EXPECT_EQ(pack_mgetw(f), 0xFEFF);
+    EXPECT_EQ(pack_igetw(f), EOF) << "a word with one byte left";
+    pack_fclose(f);
+
+    f = pack_fopen(path("out").c_str(), "w");
+    EXPECT_EQ(pack_iputw(0x12345678, f), 0x12345678) << "bits above 15 are returned, not written";
+    EXPECT_EQ(pack_mputw(0xABCD, f), 0xABCD);
+    EXPECT_EQ(pack_iputl(0x01020304, f), 0x01020304);
+    EXPECT_EQ(pack_mputl(-2, f), -2);
+    EXPECT_EQ(pack_fclose(f), 0);
+    EXPECT_EQ(hex(read_file(path("out"))), "78 56 AB CD 04 03 02 01 FF FF FF FE");
+}
+
+TEST_F(Stream, TextLines) {
+    PackStream *f = open_with(bytes_of("ab\r\ncd\nlast"));
+    ASSERT_NE(f, nullptr);
+    char line[16];
+    EXPECT_EQ(pack_fgets(line, sizeof line, f), line);
+    EXPECT_STREQ(line, "ab");
+    EXPECT_EQ(pack_fgets(line, sizeof line, f), line);
+    EXPECT_STREQ(line, "cd");
+    EXPECT_EQ(pack_fgets(line, sizeof line, f), line);
+    EXPECT_STREQ(line, "last");
+    EXPECT_TRUE(f->flags & PS_EOF);
+    EXPECT_EQ(pack_fgets(line, sizeof line, f), nullptr);
+    EXPECT_STREQ(line, "");
+    pack_fclose(f);
+
+    f = open_with(bytes_of("abcdefg\n"));
+    EXPECT_EQ(pack_fgets(line, 1, f), line) << "room for the terminator only";
+    EXPECT_STREQ(line, "");
+    EXPECT_EQ(pack_fgets(line, 4, f), line);
+    EXPECT_STREQ(line, "abc") << "a long line is split";
+    EXPECT_EQ(pack_fgets(line, 16, f), line);
+    EXPECT_STREQ(line, "defg");
+    line[0] = 'x';
+    EXPECT_EQ(pack_fgets(line, 0, f), nullptr) << "no room at all: nothing is written";
+    EXPECT_EQ(line[0], 'x');
+    pack_fclose(f);
+
+    f = open_with(bytes_of("x\n"));
+    errno = EACCES;
+    EXPECT_EQ(pack_fgets(line, 16, f), nullptr) << "an earlier errno is reported";
+    EXPECT_STREQ(line, "x");
+    pack_fclose(f);
+
+    f = pack_fopen(path("out").c_str(), "w");
+    EXPECT_EQ(pack_fputs("a\nb\xE9", f), 0);
+    pack_fclose(f);
+    EXPECT_EQ(hex(read_file(path("out"))), "61 0D 0A 62 E9");
+}
+
+TEST_F(Stream, SkipsForward) {
+    Bytes data = random_bytes(10000, 5);
+    PackStream *f = open_with(data);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(pack_getc(f), data[0]);
+    EXPECT_EQ(pack_fseek(f, 99), 0) << "within the buffer";
+    EXPECT_EQ(pack_getc(f), data[100]);
+    EXPECT_EQ(pack_fseek(f, 5000), 0) << "past the buffer";
+    EXPECT_EQ(pack_getc(f), data[5101]);
+    EXPECT_EQ(pack_fseek(f, -50), 0) << "no backward skip";
+    EXPECT_EQ(pack_getc(f), data[5102]);
+    EXPECT_EQ(pack_fseek(f, 1 << 30), 0) << "past the end";
+    EXPECT_TRUE(f->flags & PS_EOF);
+    EXPECT_EQ(pack_getc(f), EOF);
+    pack_fclose(f);
+
+    PackStream *w = pack_fopen(path("out").c_str(), "w");
+    EXPECT_EQ(pack_fseek(w, 1), -1);
+    pack_fclose(w);
+}
+
+TEST_F(Stream, SkipsThroughPackedData) {
+    Bytes data = mixed_bytes(50000, 9);
+    PackStream *w = pack_fopen(path("p").c_str(), "wp");
+    ASSERT_EQ(pack_fwrite(data.data(), static_cast<int>(data.size()), w), static_cast<int>(data.size()));
+    ASSERT_EQ(pack_fclose(w), 0);
+    PackStream *f = pack_fopen(path("p").c_str(), "rp");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(pack_fseek(f, 30000), 0);
+    EXPECT_EQ(pack_getc(f), data[30000]);
+    EXPECT_EQ(pack_fseek(f, 1 << 30), 0);
+    EXPECT_TRUE(f->flags & PS_EOF);
+    pack_fclose(f);
+}
+
+TEST_F(Stream, BlockReadsStopAtTheEnd) {
+    Bytes data = random_bytes(5000, 2);
+    PackStream *f = open_with(data);
+    Bytes got(8000);
+    EXPECT_EQ(pack_fread(got.data(), 0, f), 0);
+    EXPECT_EQ(f->count, 0) << "n = 0 leaves the stream alone";
+    EXPECT_EQ(pack_fread(got.data(), -3, f), -3);
+    EXPECT_EQ(pack_fread(got.data(), 8000, f), 5000);
+    got.resize(5000);
+    EXPECT_EQ(got, data);
+    EXPECT_TRUE(f->flags & PS_EOF);
+    EXPECT_EQ(pack_fread(got.data(), 10, f), 0);
+    pack_fclose(f);
+}
+
+TEST_F(Stream, WriteBufferFlushesAt4096thByte) {
+    PackStream *f = pack_fopen(path("out").c_str(), "w");
+    Bytes data = random_bytes(4096, 8);
+    EXPECT_EQ(pack_fwrite(data.data(), 4095, f), 4095);
+    EXPECT_EQ(f->count, 4095);
+    EXPECT_EQ(read_file(path("out")).size(), 0u) << "4095 bytes stay in the buffer";
+    EXPECT_EQ(pack_putc(data[4095], f), data[4095]);
+    EXPECT_EQ(f->count, 1);
+    EXPECT_EQ(f->remaining, 4095);
+    EXPECT_EQ(read_file(path("out")), Bytes(data.begin(), data.begin() + 4095));
+    EXPECT_EQ(pack_fwrite(data.data(), -1, f), -1);
+    EXPECT_EQ(pack_fclose(f), 0);
+    EXPECT_EQ(read_file(path("out")), data);
+}
+
+TEST_F(Stream, PutcKeepsLowByte) {
+    PackStream *f = pack_fopen(path("out").c_str(), "w");
+    EXPECT_EQ(pack_putc(0x1FF, f), 0xFF);
+    EXPECT_EQ(pack_putc(-2, f), 0xFE);
+    pack_fclose(f);
+    EXPECT_EQ(hex(read_file(path("out"))), "FF FE");
+}
+
+TEST_F(Stream, CallerRunsTheFastPathOnThePublicRecord) {
+    Bytes data = random_bytes(9000, 4);
+    PackStream *f = pack_fopen(path("out").c_str(), "wp");
+    for (uint8_t b : data) {
+        if (++f->count < PACK_BUFFER_SIZE)
+            *f->cursor++ = b;
+        else
+            _sort_out_putc(b, f);
+    }
+    ASSERT_EQ(pack_fclose(f), 0);
+    f = pack_fopen(path("out").c_str(), "rp");
+    Bytes got;
+    for (;;) {
+        int c = --f->count > 0 ? *f->cursor++ : _sort_out_getc(f);
+        if (c == EOF) break;
+        got.push_back(static_cast<uint8_t>(c));
+    }
+    pack_fclose(f);
+    EXPECT_EQ(got, data);
+}
+
+} // namespace

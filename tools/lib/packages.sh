@@ -1,0 +1,30 @@
+# Installs the Debian packages a command needs when run as root, or names them and stops otherwise.
+# Usage: . tools/lib/packages.sh; need_packages pkg...   (pkg:i386 turns on the i386 architecture)
+
+need_packages() {
+    local missing=() pkg
+    for pkg in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$pkg")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "Missing Debian packages: ${missing[*]}" >&2
+        echo "Install them (as root: apt-get install ${missing[*]}) and run this again." >&2
+        exit 1
+    fi
+    if printf '%s\n' "${missing[@]}" | grep -q ':i386$' && ! dpkg --print-foreign-architectures | grep -qx i386; then
+        dpkg --add-architecture i386
+    fi
+    echo "Installing: ${missing[*]}"
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+}
+
+# Packages of the native build and its tests.
+NATIVE_PACKAGES=(cmake ninja-build g++ libgtest-dev)
+# Packages of the benchmarks (the peers beside the library).
+BENCH_PACKAGES=(libbenchmark-dev zlib1g-dev)
+# Packages of the Windows build and of running its tests under Wine.
+WINDOWS_PACKAGES=(g++-mingw-w64-i686 googletest wine wine32:i386)
