@@ -41,15 +41,15 @@ typedef struct GfxBitmap {
     int32_t offset_y;                         /* sub-bitmap: the parent's row of its row 0 */
     struct IDirectDrawSurface *surface;       /* the surface drawn into (the back buffer for the screen) */
     struct IDirectDrawSurface *front_surface; /* the screen's visible surface; null for other kinds */
-    void *lock_desc;                          /* the surface descriptor each lock fills; null for sub-bitmaps */
+    void *lock_desc; /* the surface descriptor each lock fills; null for sub-bitmaps */
 } GfxBitmap;
 
 /* Stream flags, in PackStream.flags. PS_EOF and PS_ERROR, once set, stay set. */
-#define PS_WRITE 1   /* opened for writing */
-#define PS_PACKED 2  /* data passes through the LZSS codec */
-#define PS_CHUNK 4   /* the stream is a chunk inside an enclosing stream */
-#define PS_EOF 8     /* reading: the last byte has been delivered */
-#define PS_ERROR 16  /* a load or a flush failed */
+#define PS_WRITE 1  /* opened for writing */
+#define PS_PACKED 2 /* data passes through the LZSS codec */
+#define PS_CHUNK 4  /* the stream is a chunk inside an enclosing stream */
+#define PS_EOF 8    /* reading: the last byte has been delivered */
+#define PS_ERROR 16 /* a load or a flush failed */
 
 #define PACK_BUFFER_SIZE 4096
 
@@ -57,15 +57,15 @@ typedef struct GfxBitmap {
  * fast paths itself on count and cursor (see pack_getc and pack_putc) and call _sort_out_getc or
  * _sort_out_putc only when the buffer runs out. Everything else belongs to the library. */
 typedef struct PackStream {
-    int handle;                              /* file handle, for a stream that owns a file */
-    int flags;                               /* PS_ bits */
-    unsigned char *cursor;                   /* next byte to deliver (reading) or to fill (writing) */
-    int count;                               /* reading: bytes not yet delivered; writing: bytes waiting */
-    int remaining;                           /* reading: source bytes not yet loaded; writing: bytes handed on */
-    struct PackStream *parent;               /* the stream read from or written through; null for a file */
-    void *codec;                             /* packed streams: the LZSS state */
-    char *temp_name;                         /* chunks being written: the temporary file's name */
-    unsigned char buffer[PACK_BUFFER_SIZE];  /* data buffer */
+    int handle;                /* file handle, for a stream that owns a file */
+    int flags;                 /* PS_ bits */
+    unsigned char *cursor;     /* next byte to deliver (reading) or to fill (writing) */
+    int count;                 /* reading: bytes not yet delivered; writing: bytes waiting */
+    int remaining;             /* reading: source bytes not yet loaded; writing: bytes handed on */
+    struct PackStream *parent; /* the stream read from or written through; null for a file */
+    void *codec;               /* packed streams: the LZSS state */
+    char *temp_name;           /* chunks being written: the temporary file's name */
+    unsigned char buffer[PACK_BUFFER_SIZE]; /* data buffer */
 } PackStream;
 
 /* One colour: r, g and b are 0..63; the filler byte is never read or written by the library. */
@@ -162,13 +162,15 @@ WINBRIV_API void WINBRIV_CALL get_pallete_range(RgbEntry *palette, int32_t from,
 /* Palette fades                                                                                         */
 /* ===================================================================================================== */
 
-/* Writes the blend of source and target at pos (0..64) into entries from..to of output. */
-WINBRIV_API void WINBRIV_CALL fade_interpolate(const RgbEntry *source, const RgbEntry *target, RgbEntry *output,
-                                               int32_t pos, int32_t from, int32_t to);
+/* Writes the blend of source and target at pos (0..63: source x (63 - pos) + target x pos, over 64)
+ * into entries from..to of output; nothing when from > to. */
+WINBRIV_API void WINBRIV_CALL fade_interpolate(const RgbEntry *source, const RgbEntry *target,
+                                               RgbEntry *output, int32_t pos, int32_t from, int32_t to);
 /* Fades in time with the vertical blank; each returns the status of its last palette change. */
-WINBRIV_API int32_t WINBRIV_CALL fade_from_range(const RgbEntry *source, const RgbEntry *target, int32_t speed,
-                                                 int32_t from, int32_t to);
-WINBRIV_API int32_t WINBRIV_CALL fade_in_range(const RgbEntry *target, int32_t speed, int32_t from, int32_t to);
+WINBRIV_API int32_t WINBRIV_CALL fade_from_range(const RgbEntry *source, const RgbEntry *target,
+                                                 int32_t speed, int32_t from, int32_t to);
+WINBRIV_API int32_t WINBRIV_CALL fade_in_range(const RgbEntry *target, int32_t speed, int32_t from,
+                                               int32_t to);
 WINBRIV_API int32_t WINBRIV_CALL fade_out_range(int32_t speed, int32_t from, int32_t to);
 WINBRIV_API int32_t WINBRIV_CALL fade_from(const RgbEntry *source, const RgbEntry *target, int32_t speed);
 WINBRIV_API int32_t WINBRIV_CALL fade_in(const RgbEntry *target, int32_t speed);

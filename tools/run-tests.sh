@@ -17,14 +17,27 @@ run_preset() {
 run_preset native-debug
 run_preset native-sanitize
 
-# A fresh 32-bit Wine prefix of our own, gone when this script ends however it ends.
+# The Windows tests run in a Wine virtual desktop on an X server of our own, in a fresh 32-bit Wine
+# prefix; all of it is gone when this script ends, however it ends.
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/winbriv-wine.XXXXXX")
+xvfb_pid=
 cleanup() {
     WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     rm -rf "$prefix"
 }
 trap cleanup EXIT
-export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+display=99
+while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
+Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+export DISPLAY=":$display" WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wineboot -i >/dev/null 2>&1
+# Every program gets the virtual desktop, where a full-screen display mode can be set; the setting
+# takes effect once the Wine server has started again.
+wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 640x480 /f >/dev/null 2>&1
+wineserver -w
 run_preset mingw
 echo "All tests passed."

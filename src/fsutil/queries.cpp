@@ -17,7 +17,9 @@ int file_exists(const char *name, int attr, int *attr_out) {
     return result;
 }
 
-int exists(const char *name) { return file_exists(name, 33, nullptr); }
+int exists(const char *name) {
+    return file_exists(name, 33, nullptr);
+}
 
 int file_size(const char *name) {
     crt::FindData entry;
@@ -60,7 +62,8 @@ int for_each_file(const char *pattern, int attr, FileCallback callback, int para
     int count = 0;
     for (;;) {
         const void *nul = std::memchr(entry.name, '\0', sizeof entry.name);
-        size_t name_len = nul ? static_cast<size_t>(static_cast<const char *>(nul) - entry.name) : sizeof entry.name - 1;
+        size_t name_len =
+            nul ? static_cast<size_t>(static_cast<const char *>(nul) - entry.name) : sizeof entry.name - 1;
         std::memcpy(path + dir_len, entry.name, name_len);
         path[dir_len + name_len] = '\0';
         callback(path, static_cast<int>(entry.attrib), param);

@@ -90,21 +90,27 @@ PackStream *close_write_chunk(PackStream *chunk) {
     bool completed = pack_fclose(chunk) == 0;
     if (errno == 0) errno = earlier;
 
+    // Copies the temporary file behind the header. A failed read counts like a failed write: the
+    // chunk is incomplete, and only a byte that came is copied (a failed load gives EOF, not a byte).
     PackStream *temp = completed ? pack_fopen(name, "r") : nullptr;
-    if (temp == nullptr) {
-        fail_enclosing(enclosing);
-    } else {
+    bool copied = false;
+    if (temp != nullptr) {
         chunk_file_size = temp->remaining - 4;
         int magic = pack_mgetl(temp);
-        pack_mputl(chunk_file_size, enclosing);
-        pack_mputl(magic == kPackedMagic ? -chunk_data_size : chunk_data_size, enclosing);
-        while (!(temp->flags & PS_EOF)) stream_putc(stream_getc(temp), enclosing);
+        if (!(temp->flags & PS_ERROR)) {
+            pack_mputl(chunk_file_size, enclosing);
+            pack_mputl(magic == kPackedMagic ? -chunk_data_size : chunk_data_size, enclosing);
+            for (int c; !(temp->flags & PS_EOF) && (c = stream_getc(temp)) != EOF;) stream_putc(c, enclosing);
+        }
+        copied = !(temp->flags & PS_ERROR);
         pack_fclose(temp);
     }
-    if (temp == nullptr)
-        discard_temp_file(name);
-    else
+    if (copied) {
         delete_file(name);
+    } else {
+        fail_enclosing(enclosing);
+        discard_temp_file(name);
+    }
     crt::free(name);
     return enclosing;
 }

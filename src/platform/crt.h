@@ -31,40 +31,84 @@ using FindData = struct _finddata32_t; // attrib, time_write, size, name: the 32
 using FindHandle = intptr_t;
 
 // _open: a handle of 0 or more, negative with errno set; binary mode passes bytes untranslated.
-inline int open(const char *name, int flags, int permission) { return ::_open(name, flags, permission); }
+inline int open(const char *name, int flags, int permission) {
+    return ::_open(name, flags, permission);
+}
 // _read: n bytes whenever n remain.
-inline int read(int handle, void *buffer, unsigned n) { return ::_read(handle, buffer, n); }
+inline int read(int handle, void *buffer, unsigned n) {
+    return ::_read(handle, buffer, n);
+}
 // _write: n on success.
-inline int write(int handle, const void *buffer, unsigned n) { return ::_write(handle, buffer, n); }
+inline int write(int handle, const void *buffer, unsigned n) {
+    return ::_write(handle, buffer, n);
+}
 // _lseek: moves the file position; the library does not examine the result.
-inline void lseek(int handle, long offset, int origin) { ::_lseek(handle, offset, origin); }
+inline void lseek(int handle, long offset, int origin) {
+    ::_lseek(handle, offset, origin);
+}
 // _close: the library does not examine the result.
-inline void close(int handle) { ::_close(handle); }
+inline void close(int handle) {
+    ::_close(handle);
+}
 // _findfirst: a search handle and the first match, -1 with errno set (ENOENT when nothing matches).
-inline FindHandle findfirst(const char *name, FindData *record) { return ::_findfirst32(name, record); }
+inline FindHandle findfirst(const char *name, FindData *record) {
+    return ::_findfirst32(name, record);
+}
 // _findnext: 0 and the next match, -1 with errno set when there is none.
-inline int findnext(FindHandle handle, FindData *record) { return ::_findnext32(handle, record); }
+inline int findnext(FindHandle handle, FindData *record) {
+    return ::_findnext32(handle, record);
+}
 // _findclose: releases a search.
-inline void findclose(FindHandle handle) { ::_findclose(handle); }
+inline void findclose(FindHandle handle) {
+    ::_findclose(handle);
+}
 // remove: 0 when the file is gone, -1 with errno set; errno untouched on success.
-inline int remove(const char *name) { return std::remove(name); }
-inline void *malloc(size_t n) { return std::malloc(n); }
-inline void free(void *block) { std::free(block); }
+inline int remove(const char *name) {
+    return std::remove(name);
+}
+inline void *malloc(size_t n) {
+    return std::malloc(n);
+}
+inline void free(void *block) {
+    std::free(block);
+}
 #else
 using FindData = standin::finddata_t;
 using FindHandle = intptr_t;
 
-inline int open(const char *name, int flags, int permission) { return standin::_open(name, flags, permission); }
-inline int read(int handle, void *buffer, unsigned n) { return standin::_read(handle, buffer, n); }
-inline int write(int handle, const void *buffer, unsigned n) { return standin::_write(handle, buffer, n); }
-inline void lseek(int handle, long offset, int origin) { standin::_lseek(handle, offset, origin); }
-inline void close(int handle) { standin::_close(handle); }
-inline FindHandle findfirst(const char *name, FindData *record) { return standin::_findfirst(name, record); }
-inline int findnext(FindHandle handle, FindData *record) { return standin::_findnext(handle, record); }
-inline void findclose(FindHandle handle) { standin::_findclose(handle); }
-inline int remove(const char *name) { return standin::remove(name); }
-inline void *malloc(size_t n) { return standin::malloc(n); }
-inline void free(void *block) { standin::free(block); }
+inline int open(const char *name, int flags, int permission) {
+    return standin::_open(name, flags, permission);
+}
+inline int read(int handle, void *buffer, unsigned n) {
+    return standin::_read(handle, buffer, n);
+}
+inline int write(int handle, const void *buffer, unsigned n) {
+    return standin::_write(handle, buffer, n);
+}
+inline void lseek(int handle, long offset, int origin) {
+    standin::_lseek(handle, offset, origin);
+}
+inline void close(int handle) {
+    standin::_close(handle);
+}
+inline FindHandle findfirst(const char *name, FindData *record) {
+    return standin::_findfirst(name, record);
+}
+inline int findnext(FindHandle handle, FindData *record) {
+    return standin::_findnext(handle, record);
+}
+inline void findclose(FindHandle handle) {
+    standin::_findclose(handle);
+}
+inline int remove(const char *name) {
+    return standin::remove(name);
+}
+inline void *malloc(size_t n) {
+    return standin::malloc(n);
+}
+inline void free(void *block) {
+    standin::free(block);
+}
 #endif
 
 // A temporary file created exclusively in the platform's temporary directory: its name, in a buffer

@@ -3,6 +3,8 @@
 
 namespace crt {
 
-char *tmpnam() { return standin::tmpnam(nullptr); }
+char *tmpnam() {
+    return standin::tmpnam(nullptr);
+}
 
 } // namespace crt

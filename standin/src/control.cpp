@@ -1,6 +1,6 @@
 // Injected failures of the stand-in's C runtime, and the call counts that tests read.
-#include "control_state.h"
 #include "standin/control.h"
+#include "control_state.h"
 
 #include <array>
 #include <cstddef>
@@ -17,7 +17,9 @@ struct Injection {
 
 std::array<Injection, static_cast<size_t>(CrtOp::count_)> injections;
 
-Injection &of(CrtOp op) { return injections[static_cast<size_t>(op)]; }
+Injection &of(CrtOp op) {
+    return injections[static_cast<size_t>(op)];
+}
 
 } // namespace
 
@@ -28,9 +30,13 @@ void crt_inject_failure(CrtOp op, int skip, int count, int error) {
     in.error = error;
 }
 
-void crt_reset() { injections = {}; }
+void crt_reset() {
+    injections = {};
+}
 
-long crt_call_count(CrtOp op) { return of(op).calls; }
+long crt_call_count(CrtOp op) {
+    return of(op).calls;
+}
 
 bool crt_should_fail(CrtOp op, int *error) {
     Injection &in = of(op);

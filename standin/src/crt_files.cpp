@@ -96,7 +96,27 @@ long _lseek(int handle, long offset, int origin) {
     return static_cast<long>(::lseek(handle, offset, whence));
 }
 
-int _close(int handle) { return ::close(handle); }
+int _close(int handle) {
+    return ::close(handle);
+}
+
+namespace {
+
+// The errno the Windows runtime gives where POSIX reports a failed lookup of `path` with `error`: a
+// missing or unusable directory on the way is a missing file there, and a file named with a separator
+// after it is an invalid name. Linux values without a Windows counterpart never reach the caller.
+int windows_lookup_error(const std::string &path, int error) {
+    if (error == ENOTDIR && !path.empty() && path.back() == '/') {
+        std::string file = path.substr(0, path.find_last_not_of('/') + 1);
+        struct stat st;
+        if (::stat(file.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return EINVAL;
+    }
+    if (error == ENOTDIR || error == ENAMETOOLONG || error == ELOOP) return ENOENT;
+    if (error == EPERM || error == EROFS || error == EBUSY) return EACCES;
+    return error;
+}
+
+} // namespace
 
 int remove(const char *name) {
     int error = 0;
@@ -106,13 +126,20 @@ int remove(const char *name) {
     }
     std::string path = posix_path(name);
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return -1;
+    if (::stat(path.c_str(), &st) != 0) {
+        errno = windows_lookup_error(path, errno);
+        return -1;
+    }
     // As on Windows: directories are not removed, and neither are read-only files.
     if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) {
         errno = EACCES;
         return -1;
     }
-    return ::unlink(path.c_str());
+    if (::unlink(path.c_str()) != 0) {
+        errno = windows_lookup_error(path, errno);
+        return -1;
+    }
+    return 0;
 }
 
 char *tmpnam(char *buffer) {
@@ -144,6 +171,8 @@ void *malloc(size_t n) {
     return std::malloc(n);
 }
 
-void free(void *block) { std::free(block); }
+void free(void *block) {
+    std::free(block);
+}
 
 } // namespace standin

@@ -1,5 +1,5 @@
-// The stand-in's directory search: wildcards on the last component of a name, matched with fnmatch
-// over the entries of its directory, reported with Windows-style attribute bits.
+// The stand-in's directory search: Windows wildcards ('*' and '?') on the last component of a name,
+// matched over the entries of its directory, reported with Windows-style attribute bits.
 //
 // Attribute bits: directory 0x10; read-only 0x01 when the owner may not write; hidden 0x02 for a name
 // that begins with a dot (not "." and ".."); archive 0x20 for regular files, which Windows marks so
@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
-#include <fnmatch.h>
 #include <new>
 #include <string>
 #include <sys/stat.h>
@@ -29,7 +28,32 @@ struct Search {
     size_t next = 0;                // index of the next entry to report
 };
 
-bool has_wildcard(const std::string &s) { return s.find_first_of("*?[") != std::string::npos; }
+// Only '*' and '?' are wildcards on Windows: '[' and every other character stand for themselves.
+bool has_wildcard(const std::string &s) {
+    return s.find_first_of("*?") != std::string::npos;
+}
+
+// '*' matches any run of characters, '?' any one. On a mismatch the last '*' takes one more character.
+bool wildcard_match(const char *pattern, const char *name) {
+    const char *star = nullptr;
+    const char *star_name = nullptr;
+    while (*name != '\0') {
+        if (*pattern == '*') {
+            star = pattern++;
+            star_name = name;
+        } else if (*pattern == '?' || *pattern == *name) {
+            ++pattern;
+            ++name;
+        } else if (star != nullptr) {
+            pattern = star + 1;
+            name = ++star_name;
+        } else {
+            return false;
+        }
+    }
+    while (*pattern == '*') ++pattern;
+    return *pattern == '\0';
+}
 
 // Windows takes "*.*" to mean every name, with or without a dot.
 std::string windows_pattern(std::string pattern) {
@@ -100,6 +124,12 @@ intptr_t _findfirst(const char *pattern, finddata_t *record) {
         errno = ENOENT;
         return -1;
     }
+    // Windows takes wildcards only in the last component; elsewhere the name is invalid.
+    if (has_wildcard(search->dir)) {
+        delete search;
+        errno = EINVAL;
+        return -1;
+    }
     if (!has_wildcard(last)) {
         search->names.push_back(last);
     } else {
@@ -112,7 +142,7 @@ intptr_t _findfirst(const char *pattern, finddata_t *record) {
         }
         std::string wanted = windows_pattern(last);
         while (const dirent *entry = ::readdir(dir))
-            if (::fnmatch(wanted.c_str(), entry->d_name, 0) == 0) search->names.emplace_back(entry->d_name);
+            if (wildcard_match(wanted.c_str(), entry->d_name)) search->names.emplace_back(entry->d_name);
         ::closedir(dir);
         std::sort(search->names.begin(), search->names.end());
     }

@@ -72,9 +72,11 @@ TEST_F(Codec, SmallDataGivesExactBodies) {
         {"eighteen zeros from the zeroed area", Bytes(18, 0), {0x00, 0xDC, 0xFF}},
         {"nineteen zeros", Bytes(19, 0), {0x02, 0xDC, 0xFF, 0x00}},
         {"a repeated triple", bytes_of("abcabcabcabc"), {0x07, 0x61, 0x62, 0x63, 0xEE, 0xF6}},
-        {"a full group at the end, nothing after it", bytes_of("abcdefgh"),
+        {"a full group at the end, nothing after it",
+         bytes_of("abcdefgh"),
          {0xFF, 0x61, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68}},
-        {"a ninth item opens a second group", bytes_of("abcdefghi"),
+        {"a ninth item opens a second group",
+         bytes_of("abcdefghi"),
          {0xFF, 0x61, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x01, 0x69}},
     };
     for (const auto &c : cases) {

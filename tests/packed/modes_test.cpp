@@ -114,8 +114,10 @@ struct BadPacked {
 
 TEST_F(Modes, PackedReadRefusesFilesWithoutMagic) {
     const BadPacked cases[] = {
-        {"plain data", bytes_of("plain text")}, {"three bytes", bytes_of("kvt")},
-        {"empty", {}},                          {"wrong last byte", bytes_of("kvt?body")},
+        {"plain data", bytes_of("plain text")},
+        {"three bytes", bytes_of("kvt")},
+        {"empty", {}},
+        {"wrong last byte", bytes_of("kvt?body")},
         {"little-endian magic", {0x21, 0x74, 0x76, 0x6B}},
     };
     for (const auto &c : cases) {

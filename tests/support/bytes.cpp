@@ -16,7 +16,9 @@ void write_file(const std::string &path, const Bytes &data) {
     out.write(reinterpret_cast<const char *>(data.data()), static_cast<std::streamsize>(data.size()));
 }
 
-Bytes bytes_of(const std::string &text) { return Bytes(text.begin(), text.end()); }
+Bytes bytes_of(const std::string &text) {
+    return Bytes(text.begin(), text.end());
+}
 
 std::string hex(const Bytes &data) {
     std::string out;
@@ -38,7 +40,9 @@ Bytes random_bytes(size_t n, uint32_t seed) {
     return out;
 }
 
-Bytes repeated_bytes(size_t n, uint8_t value) { return Bytes(n, value); }
+Bytes repeated_bytes(size_t n, uint8_t value) {
+    return Bytes(n, value);
+}
 
 Bytes text_bytes(size_t n, uint32_t seed) {
     static const char *const words[] = {"the",   "sprite", "palette", "of",    "a",      "game",
@@ -74,14 +78,15 @@ Bytes image_bytes(size_t width, size_t height, uint32_t seed) {
 }
 
 Bytes binary_bytes(size_t n, uint32_t seed) {
-    static const uint8_t opcodes[][3] = {{0x8B, 0x45, 0}, {0x89, 0x45, 0}, {0xE8, 0, 0}, {0x83, 0xC4, 0},
+    static const uint8_t opcodes[][3] = {{0x8B, 0x45, 0},    {0x89, 0x45, 0}, {0xE8, 0, 0},   {0x83, 0xC4, 0},
                                          {0x55, 0x89, 0xE5}, {0x5D, 0xC3, 0}, {0x31, 0xC0, 0}};
     std::mt19937 rng(seed);
     Bytes out;
     out.reserve(n);
     while (out.size() < n) {
         const uint8_t *op = opcodes[rng() % 7];
-        for (int i = 0; i < 3 && out.size() < n; ++i) out.push_back(op[i] != 0 ? op[i] : static_cast<uint8_t>(rng()));
+        for (int i = 0; i < 3 && out.size() < n; ++i)
+            out.push_back(op[i] != 0 ? op[i] : static_cast<uint8_t>(rng()));
     }
     return out;
 }

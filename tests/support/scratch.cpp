@@ -5,7 +5,7 @@
 
 namespace fs = std::filesystem;
 
-void ScratchTest::SetUp() {
+void ScratchDir::create() {
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string("scratch-") + info->test_suite_name() + "-" + info->name();
     for (char &c : name)
@@ -16,12 +16,10 @@ void ScratchTest::SetUp() {
     fs::create_directories(dir_);
 }
 
-void ScratchTest::TearDown() {
+void ScratchDir::remove() {
     std::error_code ec;
     // Read-only files left by a test must not keep the directory from going.
     for (const auto &entry : fs::recursive_directory_iterator(dir_, ec))
         fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, ec);
     fs::remove_all(dir_, ec);
 }
-
-std::string ScratchTest::path(const std::string &name) const { return dir_ + "/" + name; }

@@ -5,15 +5,27 @@
 
 #include <string>
 
-class ScratchTest : public ::testing::Test {
-  protected:
-    void SetUp() override;
-    void TearDown() override;
-    // The path of `name` inside the scratch directory, with '/' between directories.
-    std::string path(const std::string &name) const;
-    // The scratch directory itself, without a trailing separator.
+// The directory itself, named after the running test; fixtures that have another base use it directly.
+class ScratchDir {
+  public:
+    void create();
+    void remove();
+    // The path of `name` inside the directory, with '/' between directories.
+    std::string path(const std::string &name) const { return dir_ + "/" + name; }
+    // The directory, without a trailing separator.
     const std::string &dir() const { return dir_; }
 
   private:
     std::string dir_;
+};
+
+class ScratchTest : public ::testing::Test {
+  protected:
+    void SetUp() override { scratch_.create(); }
+    void TearDown() override { scratch_.remove(); }
+    std::string path(const std::string &name) const { return scratch_.path(name); }
+    const std::string &dir() const { return scratch_.dir(); }
+
+  private:
+    ScratchDir scratch_;
 };

@@ -1,0 +1,51 @@
+// Starting the library and shutting it down, and the two accessors of the state a host reads.
+#include "globals.h"
+
+#include "gfx/gfx.h"
+
+int32_t brivola_init(void *instance, void *window) {
+    // The record of an earlier session's screen, which shutdown kept for export_screen, goes now.
+    if (screen != nullptr) bitmap_record_free(screen);
+    screen = nullptr;
+    app_instance = static_cast<HINSTANCE>(instance);
+    app_window = static_cast<HWND>(window);
+    // The primary display driver; the display mode and DirectInput come later, with their set-up calls.
+    if (DirectDrawCreate(nullptr, &ddraw, nullptr) != 0) return -1;
+    for (RgbEntry &entry : black_palette) entry = RgbEntry{0, 0, 0, 0};
+    return 0;
+}
+
+void brivola_exit(void) {
+    if (ddraw != nullptr) {
+        if (primary_surface != nullptr) {
+            // A mode set that failed after making the primary surface left no screen record to show.
+            if (screen != nullptr) {
+                clear(screen);
+                flip(screen);
+            }
+            // The back buffer belongs to the flipping chain and goes with it.
+            primary_surface->Release();
+            primary_surface = nullptr;
+        }
+        if (ddraw_palette != nullptr) {
+            ddraw_palette->Release();
+            ddraw_palette = nullptr;
+        }
+        // Ends the exclusive mode and gives the desktop its display mode back.
+        ddraw->Release();
+        ddraw = nullptr;
+    }
+    remove_keyboard();
+    if (dinput != nullptr) {
+        dinput->Release();
+        dinput = nullptr;
+    }
+}
+
+GfxBitmap *export_screen(void) {
+    return screen;
+}
+
+unsigned char *export_key(void) {
+    return key;
+}

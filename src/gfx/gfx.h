@@ -1,0 +1,10 @@
+// Graphics inside the library: what the display mode, shutdown and the image code share.
+#pragma once
+
+#include "core/globals.h"
+
+// A new screen or memory bitmap record with its lock descriptor, both zero-filled; null when memory
+// for either cannot be had (nothing is left allocated).
+GfxBitmap *bitmap_record_create(int32_t width, int32_t height, IDirectDrawSurface *surface);
+// Frees a record made by bitmap_record_create, without touching its surfaces.
+void bitmap_record_free(GfxBitmap *bitmap);

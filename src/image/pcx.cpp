@@ -1,0 +1,186 @@
+// PCX images: 8 bits per pixel, one plane, run-length packets, and a 256-colour palette after a byte
+// 12 at the end. The reader is lenient about what it can decode (a file cut short gives colour 255,
+// junk before the palette marker is skipped) but checks the sizes against the file before it
+// allocates: an image is made only when the file's pixel data could describe it, so a few bytes of
+// header never cost a huge bitmap.
+#include "core/globals.h"
+#include "packed/packed.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+namespace {
+
+constexpr int kHeaderSize = 128;
+constexpr int kPaletteMarker = 12;
+// A packet of two bytes stands for at most 63 pixels; a file cut short anywhere past its middle still
+// loads, so each byte present may account for twice that.
+constexpr int64_t kPixelsPerByte = 2 * 63;
+
+// File components are 8-bit, the palette's 6-bit: / 4 one way, x 255 / 63 the other.
+unsigned char from_file(int byte) {
+    return static_cast<unsigned char>((byte & 0xFF) >> 2);
+}
+int to_file(unsigned char component) {
+    return component * 255 / 63;
+}
+
+void read_colours(PackStream *f, RgbEntry *palette, int count) {
+    for (int i = 0; i < count; ++i) {
+        // A byte past the end of the file gives -1, whose low 8 bits are 255; the palette gets 0 then.
+        int r = pack_getc(f), g = pack_getc(f), b = pack_getc(f);
+        palette[i].r = r == EOF ? 0 : from_file(r);
+        palette[i].g = g == EOF ? 0 : from_file(g);
+        palette[i].b = b == EOF ? 0 : from_file(b);
+    }
+}
+
+void write_colours(PackStream *f, const RgbEntry *palette, int count) {
+    for (int i = 0; i < count; ++i) {
+        pack_putc(to_file(palette[i].r), f);
+        pack_putc(to_file(palette[i].g), f);
+        pack_putc(to_file(palette[i].b), f);
+    }
+}
+
+GfxBitmap *fail_load(PackStream *f, GfxBitmap *bitmap) {
+    pack_fclose(f);
+    destroy_bitmap(bitmap);
+    return nullptr;
+}
+
+// Decodes the pixel lines, locking the bitmap around each packet; false when a lock is refused. The
+// bytes come by the stream's inline fast path (pack_getc's own).
+bool decode_lines(PackStream *f, GfxBitmap *bitmap, int bytes_per_line) {
+    const int width = bitmap->width;
+    for (int y = 0; y < bitmap->height; ++y) {
+        for (int x = 0; x < bytes_per_line;) {
+            int b = stream_getc(f) & 0xFF;
+            int run = 1;
+            if ((b & 0xC0) == 0xC0) {
+                run = b & 0x3F;
+                b = stream_getc(f) & 0xFF;
+            }
+            if (bitmap_lock(bitmap) == nullptr) return false;
+            // Columns past the bitmap's width are decoded and dropped; a packet that runs past the end
+            // of the line is not carried over to the next.
+            int stop = std::min(x + run, width);
+            if (x < stop)
+                std::memset(bitmap->pixel_base + static_cast<ptrdiff_t>(y) * bitmap->pitch + x, b,
+                            static_cast<size_t>(stop - x));
+            x += run;
+            bitmap_unlock(bitmap);
+        }
+    }
+    return true;
+}
+
+// Writes a run of n (1..63) pixels of colour v: a lone pixel whose top two bits are clear goes as it is.
+void write_run(PackStream *f, int n, int v) {
+    if (n > 1 || v >= 0xC0) stream_putc(0xC0 | n, f);
+    stream_putc(v, f);
+}
+
+} // namespace
+
+GfxBitmap *load_pcx(const char *name, RgbEntry *palette) {
+    PackStream *f = pack_fopen(name, "r");
+    if (f == nullptr) return nullptr;
+    int64_t file_size = f->remaining;
+
+    pack_getc(f);
+    pack_getc(f);
+    pack_getc(f);
+    if (pack_getc(f) != 8) return fail_load(f, nullptr);
+    int x_min = pack_igetw(f), y_min = pack_igetw(f), x_max = pack_igetw(f), y_max = pack_igetw(f);
+    int width = x_max - x_min + 1;
+    int height = y_max - y_min + 1;
+    pack_igetl(f); // the two resolution words
+
+    // The rest of the header is read before the bitmap is made, so that the sizes can be checked
+    // against the file first; the header colours go to the palette only once the image is accepted.
+    unsigned char header_colours[48];
+    for (unsigned char &c : header_colours) c = static_cast<unsigned char>(pack_getc(f));
+    pack_getc(f); // reserved
+    int planes = pack_getc(f);
+    int bytes_per_line = pack_igetw(f);
+    for (int i = 0; i < 60; ++i) pack_getc(f);
+
+    int64_t decoded = static_cast<int64_t>(width > bytes_per_line ? width : bytes_per_line) * height;
+    if (width <= 0 || height <= 0 || bytes_per_line <= 0 ||
+        decoded > (file_size - kHeaderSize) * kPixelsPerByte)
+        return fail_load(f, nullptr);
+    GfxBitmap *bitmap = create_bitmap(width, height);
+    if (bitmap == nullptr) return fail_load(f, nullptr);
+
+    for (int i = 0; i < 16; ++i) {
+        palette[i].r = from_file(header_colours[3 * i]);
+        palette[i].g = from_file(header_colours[3 * i + 1]);
+        palette[i].b = from_file(header_colours[3 * i + 2]);
+    }
+    if (planes != 1) return fail_load(f, bitmap);
+    if (!decode_lines(f, bitmap, bytes_per_line)) {
+        errno = EFAULT;
+        return fail_load(f, bitmap);
+    }
+
+    // The palette follows the first byte 12 after the pixels; bytes before it are skipped.
+    while (!(f->flags & PS_EOF)) {
+        if (pack_getc(f) == kPaletteMarker) {
+            read_colours(f, palette, 256);
+            break;
+        }
+    }
+    if (pack_fclose(f) != 0) {
+        destroy_bitmap(bitmap);
+        return nullptr;
+    }
+    return bitmap;
+}
+
+int save_pcx(const char *name, GfxBitmap *bitmap, const RgbEntry *palette) {
+    PackStream *f = pack_fopen(name, "w");
+    if (f == nullptr) return errno;
+    int width = bitmap->width, height = bitmap->height;
+
+    for (int b : {10, 5, 1, 8}) pack_putc(b, f);
+    for (int w : {0, 0, width - 1, height - 1, 320, 200}) pack_iputw(w, f);
+    write_colours(f, palette, 16);
+    pack_putc(0, f);
+    pack_putc(1, f);
+    for (int w : {width, 1, width, height}) pack_iputw(w, f);
+    for (int i = 0; i < 54; ++i) pack_putc(0, f);
+
+    for (int y = 0; y < height; ++y) {
+        // A bitmap that cannot be locked (a sub-bitmap, a lost surface) ends the file here.
+        if (bitmap_lock(bitmap) == nullptr) {
+            pack_fclose(f);
+            return errno = EFAULT;
+        }
+        const unsigned char *row = bitmap->pixel_base + static_cast<ptrdiff_t>(y) * bitmap->pitch;
+        // Runs of at most 63 pixels, never across the end of a line.
+        int n = 0, v = 0;
+        for (int x = 0; x < width; ++x) {
+            int p = row[x];
+            if (n == 0) {
+                n = 1;
+                v = p;
+            } else if (p == v && n < 63) {
+                ++n;
+            } else {
+                write_run(f, n, v);
+                v = p;
+                n = 1;
+            }
+        }
+        write_run(f, n, v);
+        bitmap_unlock(bitmap);
+    }
+
+    pack_putc(kPaletteMarker, f);
+    write_colours(f, palette, 256);
+    return pack_fclose(f);
+}

@@ -1,0 +1,33 @@
+// The keyboard: one DirectInput object for the library, one non-exclusive foreground device for the
+// system keyboard, and the 256-byte key array that each poll refreshes.
+#include "core/globals.h"
+
+int32_t _do_install_keyboard(void) {
+    // The DirectInput object is made once and kept, also when a later step fails.
+    if (dinput == nullptr && DirectInputCreateA(app_instance, 0x0300, &dinput, nullptr) != 0) {
+        dinput = nullptr;
+        return -1;
+    }
+    if (dinput->CreateDevice(GUID_SysKeyboard, &keyboard_device, nullptr) != 0) {
+        keyboard_device = nullptr;
+        return -1;
+    }
+    // From here a failure leaves the device recorded and unacquired, for remove_keyboard to release.
+    if (keyboard_device->SetDataFormat(&c_dfDIKeyboard) != 0) return -1;
+    if (keyboard_device->SetCooperativeLevel(app_window, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND) != 0)
+        return -1;
+    if (keyboard_device->Acquire() != 0) return -1;
+    return 0;
+}
+
+void remove_keyboard(void) {
+    if (keyboard_device == nullptr) return;
+    keyboard_device->Unacquire();
+    keyboard_device->Release();
+    keyboard_device = nullptr;
+}
+
+int32_t poll_keyboard(void) {
+    // The status goes to the host unexamined: the library never acquires the device again itself.
+    return keyboard_device->GetDeviceState(sizeof key, key);
+}

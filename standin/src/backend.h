@@ -1,0 +1,49 @@
+// The display backends' contract: what the stand-in's DirectDraw and DirectInput need of the screen
+// and the keyboard behind them. Every operation has a do-nothing default; the headless backend is the
+// reference, the SDL2 window backend the other. The window handle chooses the backend.
+#pragma once
+
+#include "standin/ddraw.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace standin {
+
+// A frame to show, borrowed for the call: colour numbers row after row, and the displayed colours.
+struct FrameView {
+    const uint8_t *pixels = nullptr;
+    ptrdiff_t pitch = 0;
+    int width = 0;
+    int height = 0;
+    const PALETTEENTRY *palette = nullptr; // 256 entries, or null for all black
+};
+
+class Backend {
+  public:
+    virtual ~Backend() = default;
+    // A display mode is set, or ends.
+    virtual void set_mode(int /*width*/, int /*height*/) {}
+    virtual void end_mode() {}
+    // Shows a frame: a flip, or a change of the displayed colours.
+    virtual void present(const FrameView & /*frame*/) {}
+    // Waits for the next vertical blank; the number of vertical blanks since the last wait (at least 1).
+    virtual uint64_t wait_vertical_blank() { return 1; }
+    // The keyboard: 256 bytes, 0x80 for a key down, in DirectInput key numbers.
+    virtual void read_keys(uint8_t * /*state*/) {}
+    // Whether the window is in the foreground with the keyboard.
+    virtual bool has_focus() { return true; }
+};
+
+std::unique_ptr<Backend> make_headless_backend();
+// `window` is the host's SDL_Window.
+std::unique_ptr<Backend> make_sdl_window_backend(void *window);
+
+// No window: headless. A window: the host's SDL2 window.
+inline std::unique_ptr<Backend> make_backend(HWND window) {
+    if (window == nullptr) return make_headless_backend();
+    return make_sdl_window_backend(window);
+}
+
+} // namespace standin

@@ -1,0 +1,27 @@
+// The headless backend, the reference one: no window behind the display.
+//   implements: the vertical blank (returns at once: one blank a wait), the keyboard (the keys set
+//               through set_key), the foreground (set_foreground, applied by the caller: always focused here)
+//   does not:   show anything (frames are seen through visible_frame and the capture)
+#include "backend.h"
+#include "display_state.h"
+
+#include <algorithm>
+
+namespace standin {
+namespace {
+
+class HeadlessBackend final : public Backend {
+  public:
+    void read_keys(uint8_t *state) override {
+        const auto &keys = display_state().keys;
+        std::copy(keys.begin(), keys.end(), state);
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Backend> make_headless_backend() {
+    return std::make_unique<HeadlessBackend>();
+}
+
+} // namespace standin

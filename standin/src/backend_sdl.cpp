@@ -1,0 +1,153 @@
+// The SDL2 window backend: the display in a window that the host made and whose events it handles.
+//   implements: presenting each flip and each change of the displayed colours, scaled to the window
+//               with the picture's proportions (black bars around), through an SDL_Renderer and a
+//               streaming texture; the vertical blank as the next 1/60 s boundary of a steady clock;
+//               the keyboard from SDL_GetKeyboardState while the window has the keyboard focus; the
+//               foreground as that focus
+//   does not:   change the window or the screen's mode, handle events, show blits to a primary surface
+//               without a flip
+#include "backend.h"
+#include "sdl_keymap.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace standin {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class SdlWindowBackend final : public Backend {
+  public:
+    explicit SdlWindowBackend(SDL_Window *window) : window_(window), epoch_(Clock::now()) {}
+    ~SdlWindowBackend() override { drop_renderer(); }
+    SdlWindowBackend(const SdlWindowBackend &) = delete;
+    SdlWindowBackend &operator=(const SdlWindowBackend &) = delete;
+
+    void end_mode() override {
+        if (renderer_ != nullptr) {
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            SDL_RenderClear(renderer_);
+            SDL_RenderPresent(renderer_);
+        }
+        drop_renderer();
+    }
+
+    void present(const FrameView &frame) override {
+        if (frame.width <= 0 || frame.height <= 0 || !texture_for(frame.width, frame.height)) return;
+        void *texels = nullptr;
+        int texel_pitch = 0;
+        if (SDL_LockTexture(texture_, nullptr, &texels, &texel_pitch) != 0) {
+            report("SDL_LockTexture");
+            return;
+        }
+        uint32_t colours[256];
+        for (int i = 0; i < 256; ++i) {
+            const PALETTEENTRY c = frame.palette != nullptr ? frame.palette[i] : PALETTEENTRY{0, 0, 0, 0};
+            colours[i] = 0xFF000000u | uint32_t{c.peRed} << 16 | uint32_t{c.peGreen} << 8 | c.peBlue;
+        }
+        for (int y = 0; y < frame.height; ++y) {
+            const uint8_t *from = frame.pixels + y * frame.pitch;
+            auto *to = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(texels) + y * texel_pitch);
+            for (int x = 0; x < frame.width; ++x) to[x] = colours[from[x]];
+        }
+        SDL_UnlockTexture(texture_);
+
+        int out_width = 0, out_height = 0;
+        SDL_GetRendererOutputSize(renderer_, &out_width, &out_height);
+        const double scale = std::min(double(out_width) / frame.width, double(out_height) / frame.height);
+        SDL_Rect place;
+        place.w = static_cast<int>(frame.width * scale);
+        place.h = static_cast<int>(frame.height * scale);
+        place.x = (out_width - place.w) / 2;
+        place.y = (out_height - place.h) / 2;
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, texture_, nullptr, &place);
+        SDL_RenderPresent(renderer_);
+    }
+
+    uint64_t wait_vertical_blank() override {
+        // Blank n falls at epoch + n / 60 s; wait for the first one after now.
+        const auto since =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - epoch_).count();
+        const uint64_t next = static_cast<uint64_t>(since) * 60 / 1000000000 + 1;
+        std::this_thread::sleep_until(epoch_ + std::chrono::nanoseconds(next * 1000000000 / 60));
+        const uint64_t passed = std::max<uint64_t>(next - last_blank_, 1);
+        last_blank_ = next;
+        return passed;
+    }
+
+    void read_keys(uint8_t *state) override {
+        if (!has_focus()) return;
+        int count = 0;
+        const Uint8 *down = SDL_GetKeyboardState(&count);
+        for (int i = 0; i < kKeyNumberCount; ++i) {
+            const KeyNumber &k = kKeyNumbers[i];
+            if (k.scancode < count && down[k.scancode]) state[k.key] = 0x80;
+        }
+    }
+
+    bool has_focus() override { return SDL_GetKeyboardFocus() == window_; }
+
+  private:
+    // A texture of the frame's size on the window's renderer (the host's, or one made here).
+    bool texture_for(int width, int height) {
+        if (renderer_ == nullptr) {
+            renderer_ = SDL_GetRenderer(window_);
+            own_renderer_ = renderer_ == nullptr;
+            if (own_renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+            if (renderer_ == nullptr) {
+                report("SDL_CreateRenderer");
+                return false;
+            }
+        }
+        if (texture_ != nullptr && texture_width_ == width && texture_height_ == height) return true;
+        if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width,
+                                     height);
+        if (texture_ == nullptr) {
+            report("SDL_CreateTexture");
+            return false;
+        }
+        texture_width_ = width;
+        texture_height_ = height;
+        return true;
+    }
+
+    void drop_renderer() {
+        if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+        texture_ = nullptr;
+        if (renderer_ != nullptr && own_renderer_) SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+    }
+
+    // The one message the stand-in prints: SDL refused, and the display stays dark. Once a backend.
+    void report(const char *call) {
+        if (reported_) return;
+        reported_ = true;
+        std::fprintf(stderr, "winbriv stand-in: %s failed, nothing is shown: %s\n", call, SDL_GetError());
+    }
+
+    SDL_Window *window_;
+    SDL_Renderer *renderer_ = nullptr;
+    bool own_renderer_ = false;
+    SDL_Texture *texture_ = nullptr;
+    int texture_width_ = 0;
+    int texture_height_ = 0;
+    Clock::time_point epoch_;
+    uint64_t last_blank_ = 0;
+    bool reported_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<Backend> make_sdl_window_backend(void *window) {
+    return std::make_unique<SdlWindowBackend>(static_cast<SDL_Window *>(window));
+}
+
+} // namespace standin

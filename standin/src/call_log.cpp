@@ -1,0 +1,117 @@
+// The call log, injected answers and status names of the stand-in's DirectDraw and DirectInput.
+#include "call_log.h"
+#include "status_codes.h"
+
+#include "standin/display_control.h"
+
+#include <cstdio>
+#include <deque>
+#include <map>
+
+namespace standin {
+namespace {
+
+struct Injection {
+    int skip = 0;  // calls still to answer normally
+    int count = 0; // calls still to answer with `result`
+    HRESULT result = DD_OK;
+};
+
+std::vector<PlatformCall> &the_log() {
+    static std::vector<PlatformCall> log;
+    return log;
+}
+
+// The injections of each operation, in the order they were made; the first one applies.
+std::map<std::string, std::deque<Injection>> &the_injections() {
+    static std::map<std::string, std::deque<Injection>> injections;
+    return injections;
+}
+
+struct StatusName {
+    HRESULT code;
+    const char *name;
+};
+
+#define STANDIN_STATUS_ENTRY(name, value) {name, #name},
+// Codes that share a value (DDERR_INVALIDPARAMS, DIERR_INVALIDPARAM) take the first name.
+constexpr StatusName kStatusNames[] = {STANDIN_STATUS_CODES(STANDIN_STATUS_ENTRY)};
+#undef STANDIN_STATUS_ENTRY
+constexpr StatusName kMoreStatusNames[] = {
+    {kDDERR_NOTFOUND, "DDERR_NOTFOUND"},
+    {kDDERR_PRIMARYSURFACEALREADYEXISTS, "DDERR_PRIMARYSURFACEALREADYEXISTS"},
+    {kDI_NOEFFECT, "DI_NOEFFECT"},
+    {kDIERR_ACQUIRED, "DIERR_ACQUIRED"},
+};
+
+} // namespace
+
+bool take_injection(const char *op, HRESULT *result) {
+    auto found = the_injections().find(op);
+    if (found == the_injections().end()) return false;
+    std::deque<Injection> &queue = found->second;
+    while (!queue.empty() && queue.front().count <= 0) queue.pop_front();
+    if (queue.empty()) return false;
+    Injection &in = queue.front();
+    if (in.skip > 0) {
+        --in.skip;
+        return false;
+    }
+    --in.count;
+    *result = in.result;
+    return true;
+}
+
+void log_call(const std::string &object, const char *op, std::string args, HRESULT result) {
+    the_log().push_back(PlatformCall{object, op, std::move(args), result});
+}
+
+void reset_call_log() {
+    the_log().clear();
+    the_injections().clear();
+}
+
+std::string hex(DWORD value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(value));
+    return text;
+}
+
+std::string rect_text(const RECT *rect) {
+    if (rect == nullptr) return "null";
+    return std::to_string(rect->left) + "," + std::to_string(rect->top) + "," + std::to_string(rect->right) +
+           "," + std::to_string(rect->bottom);
+}
+
+std::string set_or_null(const void *pointer) {
+    return pointer == nullptr ? "null" : "set";
+}
+
+std::string status_name(HRESULT status) {
+    for (const StatusName &known : kStatusNames)
+        if (known.code == status) return known.name;
+    for (const StatusName &known : kMoreStatusNames)
+        if (known.code == status) return known.name;
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(status));
+    return text;
+}
+
+const std::vector<PlatformCall> &calls() {
+    return the_log();
+}
+
+void clear_calls() {
+    the_log().clear();
+}
+
+std::string describe(const PlatformCall &call) {
+    std::string text = call.object.empty() ? call.op : call.object + "." + call.op;
+    return text + "(" + call.args + ") -> " + status_name(call.result);
+}
+
+void inject(const std::string &op, int skip, int count, HRESULT result) {
+    the_injections()[op].push_back(Injection{skip < 0 ? 0 : skip, count, result});
+}
+
+} // namespace standin

@@ -1,0 +1,111 @@
+// Captured frames written as an animated GIF through giflib: each frame with its own colour map and a
+// graphics-control block whose delay is the time to the next frame's vertical blank at 60 Hz.
+#include "standin/display_control.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace standin {
+namespace {
+
+// Shorter delays are shown as a tenth of a second by common viewers: frames closer together than this
+// last this long, and the frames after them catch up with the vertical-blank clock.
+constexpr uint64_t kShortestDelay = 2; // hundredths of a second
+constexpr uint64_t kLastFrameDelay = 100;
+
+// Hundredths of a second in `blanks` vertical blanks at 60 Hz, rounded.
+uint64_t hundredths(uint64_t blanks) {
+    return (blanks * 100 + 30) / 60;
+}
+
+// The delay of every frame: the time from its vertical blank to the next frame's, kept in step with the
+// clock so that rounding does not add up (a frame starts at the rounded time of its blank when it can).
+std::vector<int> frame_delays(const std::vector<Frame> &frames) {
+    std::vector<int> delays;
+    uint64_t shown_at = 0; // when the current frame starts, from the first frame's start
+    for (size_t i = 0; i < frames.size(); ++i) {
+        uint64_t delay = kLastFrameDelay;
+        if (i + 1 < frames.size()) {
+            const uint64_t first = frames.front().vblank;
+            const uint64_t next = frames[i + 1].vblank;
+            const uint64_t next_at = next > first ? hundredths(next - first) : 0;
+            delay = std::max(kShortestDelay, next_at > shown_at ? next_at - shown_at : 0);
+        }
+        delay = std::min<uint64_t>(delay, 0xFFFF);
+        delays.push_back(static_cast<int>(delay));
+        shown_at += delay;
+    }
+    return delays;
+}
+
+struct MapDeleter {
+    void operator()(ColorMapObject *map) const { GifFreeMapObject(map); }
+};
+
+// Loops for ever (the application extension that animated GIFs carry).
+bool put_loop_extension(GifFileType *gif) {
+    static const GifByteType kApplication[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
+    static const GifByteType kLoopForever[] = {1, 0, 0};
+    return EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+           EGifPutExtensionBlock(gif, sizeof kApplication, kApplication) == GIF_OK &&
+           EGifPutExtensionBlock(gif, sizeof kLoopForever, kLoopForever) == GIF_OK &&
+           EGifPutExtensionTrailer(gif) == GIF_OK;
+}
+
+bool put_frame(GifFileType *gif, const Frame &frame, int delay) {
+    GraphicsControlBlock control = {};
+    control.DisposalMode = DISPOSE_DO_NOT;
+    control.UserInputFlag = false;
+    control.DelayTime = delay;
+    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    GifByteType extension[4];
+    const size_t length = EGifGCBToExtension(&control, extension);
+    if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) != GIF_OK)
+        return false;
+
+    std::unique_ptr<ColorMapObject, MapDeleter> map(GifMakeMapObject(256, nullptr));
+    if (map == nullptr) return false;
+    for (int i = 0; i < 256; ++i)
+        map->Colors[i] =
+            GifColorType{frame.palette[i].peRed, frame.palette[i].peGreen, frame.palette[i].peBlue};
+    if (EGifPutImageDesc(gif, 0, 0, frame.width, frame.height, false, map.get()) != GIF_OK) return false;
+    // giflib may write to the line it is given: each row goes through a buffer of its own.
+    std::vector<GifPixelType> row(static_cast<size_t>(frame.width));
+    for (int y = 0; y < frame.height; ++y) {
+        const uint8_t *from = frame.pixels.data() + static_cast<size_t>(y) * frame.width;
+        std::copy(from, from + frame.width, row.begin());
+        if (EGifPutLine(gif, row.data(), frame.width) != GIF_OK) return false;
+    }
+    return true;
+}
+
+bool valid_frame(const Frame &frame) {
+    return frame.width > 0 && frame.height > 0 && frame.width <= 0xFFFF && frame.height <= 0xFFFF &&
+           frame.pixels.size() == static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height);
+}
+
+} // namespace
+
+bool write_gif(const std::vector<Frame> &frames, const std::string &path) {
+    if (frames.empty() || !std::all_of(frames.begin(), frames.end(), valid_frame)) return false;
+    // The logical screen holds the largest frame; every frame is drawn from its top-left corner.
+    int width = 0;
+    int height = 0;
+    for (const Frame &frame : frames) {
+        width = std::max(width, frame.width);
+        height = std::max(height, frame.height);
+    }
+    int error = 0;
+    GifFileType *gif = EGifOpenFileName(path.c_str(), false, &error);
+    if (gif == nullptr) return false;
+    EGifSetGifVersion(gif, true);
+    bool ok = EGifPutScreenDesc(gif, width, height, 8, 0, nullptr) == GIF_OK && put_loop_extension(gif);
+    const std::vector<int> delays = frame_delays(frames);
+    for (size_t i = 0; ok && i < frames.size(); ++i) ok = put_frame(gif, frames[i], delays[i]);
+    if (EGifCloseFile(gif, &error) != GIF_OK) ok = false;
+    return ok;
+}
+
+} // namespace standin

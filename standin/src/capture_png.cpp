@@ -1,0 +1,34 @@
+// A captured frame written as an 8-bit palette PNG, through libpng's simplified writer.
+#include "standin/display_control.h"
+
+#include <png.h>
+
+#include <cstring>
+
+namespace standin {
+
+bool write_png(const Frame &frame, const std::string &path) {
+    if (frame.width <= 0 || frame.height <= 0 ||
+        frame.pixels.size() != static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height))
+        return false;
+    png_byte colours[256 * 3];
+    for (int i = 0; i < 256; ++i) {
+        colours[i * 3] = frame.palette[i].peRed;
+        colours[i * 3 + 1] = frame.palette[i].peGreen;
+        colours[i * 3 + 2] = frame.palette[i].peBlue;
+    }
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(frame.width);
+    image.height = static_cast<png_uint_32>(frame.height);
+    // Colour numbers with a 256-entry colour map: a palette image of 8 bits a pixel.
+    image.format = PNG_FORMAT_RGB_COLORMAP;
+    image.colormap_entries = 256;
+    const int written =
+        png_image_write_to_file(&image, path.c_str(), 0, frame.pixels.data(), frame.width, colours);
+    png_image_free(&image);
+    return written != 0;
+}
+
+} // namespace standin

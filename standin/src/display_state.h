@@ -1,0 +1,54 @@
+// The state the stand-in's objects share with its control interface: settings made by hosts and tests,
+// and the book-keeping of what exists. One display, one keyboard state, one thread.
+#pragma once
+
+#include "standin/display_control.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace standin {
+
+class Surface;
+class Palette;
+class KeyboardDevice;
+
+struct DisplayState {
+    // Settings of the control interface.
+    size_t memory_cap = 0; // 0: no cap
+    int pitch_padding = 0;
+    bool foreground = true;
+    std::array<uint8_t, 256> keys{};
+    bool capture = false;
+    std::vector<Frame> frames;
+    uint64_t vblank = 0;
+
+    // What exists now.
+    int live_objects = 0;
+    size_t memory_in_use = 0;
+    // By interface pointer, to check pointers handed in without dereferencing them.
+    std::unordered_map<const IDirectDrawSurface *, Surface *> surfaces;
+    std::unordered_map<const IDirectDrawPalette *, Palette *> palettes;
+    std::vector<KeyboardDevice *> keyboards;
+    Surface *shown = nullptr; // the primary surface on display, or null
+
+    // Numbers given to objects since the last reset.
+    int surfaces_numbered = 0;
+    int palettes_numbered = 0;
+};
+
+DisplayState &display_state();
+
+// A member of every platform object: counts it in live_objects while it exists.
+class LiveCount {
+  public:
+    LiveCount() { ++display_state().live_objects; }
+    ~LiveCount() { --display_state().live_objects; }
+    LiveCount(const LiveCount &) = delete;
+    LiveCount &operator=(const LiveCount &) = delete;
+};
+
+} // namespace standin

@@ -1,0 +1,188 @@
+// Surfaces: creation rules and the memory cap, the lock and its pitch, loss and restore, flipping, and
+// reference counts with what the DirectDraw object's release destroys.
+#include "ddraw_fixture.h"
+
+#include <algorithm>
+
+namespace {
+
+using Surfaces = DirectDrawTest;
+
+TEST_F(Surfaces, ModeAndCreationRules) {
+    DDSURFACEDESC primary_description = primary_desc();
+    IDirectDrawSurface *surface = reinterpret_cast<IDirectDrawSurface *>(1);
+    EXPECT_STATUS(DDERR_NOEXCLUSIVEMODE, ddraw->CreateSurface(&primary_description, &surface, nullptr));
+    EXPECT_EQ(surface, nullptr) << "a refused creation leaves no surface";
+    EXPECT_STATUS(DDERR_NOEXCLUSIVEMODE, ddraw->SetDisplayMode(320, 200, 8));
+    ASSERT_STATUS(DDERR_INVALIDPARAMS, ddraw->SetCooperativeLevel(nullptr, DDSCL_EXCLUSIVE));
+    ASSERT_STATUS(DD_OK, ddraw->SetCooperativeLevel(nullptr, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN));
+    EXPECT_STATUS(DDERR_UNSUPPORTED, ddraw->SetDisplayMode(320, 200, 16));
+    EXPECT_STATUS(DDERR_INVALIDPARAMS, ddraw->SetDisplayMode(0, 200, 8));
+
+    const struct {
+        DWORD size, width, height;
+        HRESULT expected;
+    } cases[] = {
+        {sizeof(DDSURFACEDESC) - 4, 8, 8, DDERR_INVALIDPARAMS},
+        {sizeof(DDSURFACEDESC), 0, 8, DDERR_INVALIDPARAMS},
+        {sizeof(DDSURFACEDESC), 8, 0, DDERR_INVALIDPARAMS},
+        {sizeof(DDSURFACEDESC), 0x80000000u, 1, DDERR_OUTOFMEMORY},
+        {sizeof(DDSURFACEDESC), 0xFFFFFFFFu, 0xFFFFFFFFu, DDERR_OUTOFMEMORY},
+        {sizeof(DDSURFACEDESC), 1u << 16, 1u << 16, DDERR_OUTOFMEMORY}, // 4 GiB, beyond a 32-bit process
+        {sizeof(DDSURFACEDESC), 1u << 30, 1u << 30, DDERR_OUTOFMEMORY},
+    };
+    const int live = standin::live_objects();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size << " " << c.width << "x" << c.height);
+        DDSURFACEDESC desc = offscreen_desc(c.width, c.height);
+        desc.dwSize = c.size;
+        surface = reinterpret_cast<IDirectDrawSurface *>(1);
+        EXPECT_STATUS(c.expected, ddraw->CreateSurface(&desc, &surface, nullptr));
+        EXPECT_EQ(surface, nullptr);
+    }
+    EXPECT_EQ(standin::live_objects(), live);
+    EXPECT_EQ(standin::surface_memory_in_use(), 0u);
+
+    // A new off-screen surface is all colour 0.
+    IDirectDrawSurface *fresh = offscreen(5, 3);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(pixels_of(fresh), std::vector<uint8_t>(15, 0));
+}
+
+TEST_F(Surfaces, MemoryCapRefusesWhatGoesBeyondIt) {
+    standin::set_surface_memory_cap(100);
+    IDirectDrawSurface *first = offscreen(10, 10);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(standin::surface_memory_in_use(), 100u);
+    const int live = standin::live_objects();
+    DDSURFACEDESC desc = offscreen_desc(1, 1);
+    IDirectDrawSurface *refused = nullptr;
+    EXPECT_STATUS(DDERR_OUTOFMEMORY, ddraw->CreateSurface(&desc, &refused, nullptr));
+    EXPECT_EQ(refused, nullptr);
+    EXPECT_EQ(standin::live_objects(), live);
+    EXPECT_EQ(standin::surface_memory_in_use(), 100u);
+
+    EXPECT_EQ(first->Release(), 0u);
+    EXPECT_EQ(standin::surface_memory_in_use(), 0u);
+    // The flipping chain counts both its surfaces: 2 x 64 bytes over a cap of 100.
+    ASSERT_STATUS(DD_OK, ddraw->SetCooperativeLevel(nullptr, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN));
+    ASSERT_STATUS(DD_OK, ddraw->SetDisplayMode(8, 8, 8));
+    DDSURFACEDESC chain = primary_desc();
+    EXPECT_STATUS(DDERR_OUTOFMEMORY, ddraw->CreateSurface(&chain, &refused, nullptr));
+    standin::set_surface_memory_cap(128);
+    EXPECT_STATUS(DD_OK, ddraw->CreateSurface(&chain, &primary, nullptr));
+    EXPECT_EQ(standin::surface_memory_in_use(), 128u);
+}
+
+TEST_F(Surfaces, LockGivesRowsOfThePitch) {
+    standin::set_pitch_padding(5);
+    set_mode(7, 3);
+    DDSURFACEDESC desc;
+    std::memset(&desc, 0, sizeof desc);
+    desc.dwSize = sizeof desc;
+    ASSERT_STATUS(DD_OK, back->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr));
+    EXPECT_EQ(desc.dwFlags, DDSD_PITCH | DDSD_LPSURFACE | DDSD_WIDTH | DDSD_HEIGHT);
+    EXPECT_EQ(desc.dwWidth, 7u);
+    EXPECT_EQ(desc.dwHeight, 3u);
+    EXPECT_EQ(desc.lPitch, 12);
+    static_cast<uint8_t *>(desc.lpSurface)[desc.lPitch] = 42;         // pixel (0, 1)
+    static_cast<uint8_t *>(desc.lpSurface)[2 * desc.lPitch + 6] = 43; // pixel (6, 2), the last
+
+    DDSURFACEDESC second = desc;
+    EXPECT_STATUS(DDERR_SURFACEBUSY, back->Lock(nullptr, &second, DDLOCK_WAIT, nullptr));
+    EXPECT_STATUS(DDERR_SURFACEBUSY, primary->Flip(nullptr, 0));
+    EXPECT_STATUS(DD_OK, back->Unlock(&desc));
+    EXPECT_STATUS(DDERR_NOTLOCKED, back->Unlock(&desc));
+
+    ASSERT_STATUS(DD_OK, primary->Flip(nullptr, 0));
+    const standin::Frame shown = standin::visible_frame();
+    ASSERT_EQ(shown.pixels.size(), 21u);
+    EXPECT_EQ(shown.pixels[7], 42);
+    EXPECT_EQ(shown.pixels[20], 43);
+    EXPECT_EQ(std::count(shown.pixels.begin(), shown.pixels.end(), 0), 19);
+
+    RECT whole = {0, 0, 7, 3};
+    RECT part = {1, 0, 7, 3};
+    RECT outside = {0, 0, 8, 3};
+    EXPECT_STATUS(DD_OK, back->Lock(&whole, &desc, DDLOCK_WAIT, nullptr));
+    EXPECT_STATUS(DD_OK, back->Unlock(desc.lpSurface));
+    EXPECT_STATUS(DDERR_UNSUPPORTED, back->Lock(&part, &desc, DDLOCK_WAIT, nullptr));
+    EXPECT_STATUS(DDERR_INVALIDRECT, back->Lock(&outside, &desc, DDLOCK_WAIT, nullptr));
+    desc.dwSize = sizeof desc + 1;
+    EXPECT_STATUS(DDERR_INVALIDPARAMS, back->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr));
+    EXPECT_STATUS(DDERR_NOTLOCKED, back->Unlock(nullptr)) << "refused locks leave the surface unlocked";
+}
+
+TEST_F(Surfaces, FlipExchangesTheBuffers) {
+    set_mode(16, 4);
+    DDBLTFX fx;
+    std::memset(&fx, 0, sizeof fx);
+    fx.dwSize = sizeof fx;
+    for (DWORD colour : {5u, 9u}) {
+        SCOPED_TRACE(colour);
+        const std::vector<uint8_t> was_shown = standin::visible_frame().pixels;
+        fx.dwFillColor = colour;
+        ASSERT_STATUS(DD_OK, back->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx));
+        ASSERT_STATUS(DD_OK, primary->Flip(nullptr, DDFLIP_WAIT));
+        EXPECT_EQ(standin::visible_frame().pixels, std::vector<uint8_t>(64, static_cast<uint8_t>(colour)));
+        EXPECT_EQ(pixels_of(back), was_shown) << "the back buffer holds what was visible";
+    }
+    IDirectDrawSurface *memory = offscreen(4, 4);
+    EXPECT_STATUS(DDERR_NOTFLIPPABLE, back->Flip(nullptr, 0));
+    EXPECT_STATUS(DDERR_NOTFLIPPABLE, memory->Flip(nullptr, 0));
+    EXPECT_STATUS(DDERR_INVALIDPARAMS, primary->Flip(memory, 0));
+}
+
+TEST_F(Surfaces, LostSurfacesRefuseUntilRestored) {
+    set_mode(8, 8);
+    IDirectDrawSurface *memory = offscreen(8, 8);
+    ASSERT_NE(memory, nullptr);
+    standin::lose_surfaces();
+    DDSURFACEDESC desc;
+    std::memset(&desc, 0, sizeof desc);
+    desc.dwSize = sizeof desc;
+    for (IDirectDrawSurface *surface : {primary, back, memory}) {
+        EXPECT_STATUS(DDERR_SURFACELOST, surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr));
+        EXPECT_STATUS(DDERR_SURFACELOST, surface->Blt(nullptr, memory, nullptr, DDBLT_WAIT, nullptr));
+    }
+    EXPECT_STATUS(DDERR_SURFACELOST, primary->Flip(nullptr, 0));
+    // Restoring the primary surface restores its back buffer, and nothing else.
+    ASSERT_STATUS(DD_OK, primary->Restore());
+    EXPECT_STATUS(DD_OK, primary->Flip(nullptr, 0));
+    EXPECT_STATUS(DD_OK, back->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr));
+    EXPECT_STATUS(DD_OK, back->Unlock(&desc));
+    EXPECT_STATUS(DDERR_SURFACELOST, memory->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr));
+    ASSERT_STATUS(DD_OK, memory->Restore());
+    EXPECT_STATUS(DD_OK, back->Blt(nullptr, memory, nullptr, DDBLT_WAIT, nullptr));
+}
+
+TEST_F(Surfaces, ReferenceCountsAndWhatReleaseDestroys) {
+    const int before = standin::live_objects();
+    set_mode(8, 8);
+    EXPECT_EQ(standin::live_objects(), before + 2) << "the chain is two surfaces";
+    // The back buffer goes with its chain only.
+    EXPECT_EQ(back->Release(), 1u);
+    EXPECT_EQ(standin::live_objects(), before + 2);
+    EXPECT_EQ(primary->Release(), 0u);
+    EXPECT_EQ(standin::live_objects(), before);
+    EXPECT_EQ(standin::visible_frame().width, 0) << "no primary surface, nothing shown";
+
+    set_mode(8, 8);
+    PALETTEENTRY entries[256] = {};
+    IDirectDrawPalette *palette = nullptr;
+    ASSERT_STATUS(DD_OK, ddraw->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries, &palette, nullptr));
+    ASSERT_STATUS(DD_OK, primary->SetPalette(palette));
+    EXPECT_EQ(palette->Release(), 1u) << "the primary surface holds the palette it shows";
+    IDirectDrawSurface *memory = offscreen(4, 4);
+    ASSERT_NE(memory, nullptr);
+    EXPECT_EQ(standin::live_objects(), before + 4);
+    // The final release of the DirectDraw object takes everything it made (checked again in TearDown).
+    EXPECT_EQ(ddraw->Release(), 0u);
+    ddraw = nullptr;
+    EXPECT_EQ(standin::live_objects(), before - 1);
+    EXPECT_EQ(standin::surface_memory_in_use(), 0u);
+    EXPECT_EQ(standin::visible_frame().width, 0);
+    ASSERT_STATUS(DD_OK, DirectDrawCreate(nullptr, &ddraw, nullptr));
+}
+
+} // namespace

@@ -1,0 +1,102 @@
+// The SDL2 window backend, on SDL's dummy video driver: flips shown scaled in the host's window with
+// the displayed colours, the vertical blank counted, and the keyboard refused without the focus.
+#include "ddraw_fixture.h"
+
+#include "standin/dinput.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+namespace {
+
+class Window : public DirectDrawTest {
+  protected:
+    void SetUp() override {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no SDL video: " << SDL_GetError();
+        window = SDL_CreateWindow("stand-in test", 0, 0, 2 * kW, 2 * kH + 20, 0);
+        if (window == nullptr) GTEST_SKIP() << "no SDL window: " << SDL_GetError();
+        DirectDrawTest::SetUp();
+    }
+    void TearDown() override {
+        if (window == nullptr) return;
+        DirectDrawTest::TearDown(); // ends the mode and lets go of the renderer first
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+    }
+    HWND handle() const { return reinterpret_cast<HWND>(window); }
+
+    // The window's pixel at (x, y) as 0xRRGGBB.
+    uint32_t window_pixel(int x, int y) {
+        SDL_Renderer *renderer = SDL_GetRenderer(window);
+        if (renderer == nullptr) return 0xDEADBEEF;
+        uint32_t pixel = 0;
+        SDL_Rect one = {x, y, 1, 1};
+        if (SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4) != 0) return 0xDEADBEEF;
+        return pixel & 0xFFFFFF;
+    }
+
+    static constexpr int kW = 32;
+    static constexpr int kH = 20;
+    SDL_Window *window = nullptr;
+};
+
+TEST_F(Window, FlipsAreShownScaledWithTheDisplayedColours) {
+    ASSERT_STATUS(DD_OK, ddraw->SetCooperativeLevel(handle(), DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN));
+    ASSERT_STATUS(DD_OK, ddraw->SetDisplayMode(kW, kH, 8));
+    DDSURFACEDESC desc = primary_desc();
+    ASSERT_STATUS(DD_OK, ddraw->CreateSurface(&desc, &primary, nullptr));
+    DDSCAPS caps = {DDSCAPS_BACKBUFFER};
+    ASSERT_STATUS(DD_OK, primary->GetAttachedSurface(&caps, &back));
+    PALETTEENTRY entries[256] = {};
+    entries[3] = PALETTEENTRY{10, 200, 30, 0};
+    IDirectDrawPalette *palette = nullptr;
+    ASSERT_STATUS(DD_OK, ddraw->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries, &palette, nullptr));
+    ASSERT_STATUS(DD_OK, primary->SetPalette(palette));
+
+    // Colour 3 in the left half of the frame.
+    DDBLTFX fx;
+    std::memset(&fx, 0, sizeof fx);
+    fx.dwSize = sizeof fx;
+    fx.dwFillColor = 3;
+    RECT left = {0, 0, kW / 2, kH};
+    ASSERT_STATUS(DD_OK, back->Blt(&left, nullptr, nullptr, DDBLT_COLORFILL, &fx));
+    ASSERT_STATUS(DD_OK, primary->Flip(nullptr, 0));
+    // The window is 2 x 2 frame pixels a pixel, with a bar of 10 rows above and below.
+    EXPECT_EQ(window_pixel(2 * 3, 10 + 2 * 5), 0x0AC81Eu);
+    EXPECT_EQ(window_pixel(2 * kW - 1, 10 + 2 * kH - 1), 0x000000u) << "colour 0 is black";
+    EXPECT_EQ(window_pixel(kW / 2 * 2 - 1, 10 + 2 * kH - 1), 0x0AC81Eu);
+    EXPECT_EQ(window_pixel(0, 5), 0x000000u) << "the bar";
+
+    // A change of the displayed colours is shown at once.
+    PALETTEENTRY blue = {0, 0, 250, 0};
+    ASSERT_STATUS(DD_OK, palette->SetEntries(0, 3, 1, &blue));
+    EXPECT_EQ(window_pixel(2 * 3, 10 + 2 * 5), 0x0000FAu);
+
+    const uint64_t before = standin::vblank_count();
+    ASSERT_STATUS(DD_OK, ddraw->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr));
+    EXPECT_GT(standin::vblank_count(), before);
+}
+
+TEST_F(Window, KeyboardNeedsTheWindowsFocus) {
+    if (SDL_GetKeyboardFocus() == window) GTEST_SKIP() << "the dummy driver gave the window the focus";
+    IDirectInputA *dinput = nullptr;
+    ASSERT_STATUS(DD_OK, DirectInputCreateA(nullptr, 0x0300, &dinput, nullptr));
+    IDirectInputDeviceA *keyboard = nullptr;
+    ASSERT_STATUS(DD_OK, dinput->CreateDevice(GUID_SysKeyboard, &keyboard, nullptr));
+    ASSERT_STATUS(DD_OK, keyboard->SetDataFormat(&c_dfDIKeyboard));
+    ASSERT_STATUS(DD_OK, keyboard->SetCooperativeLevel(handle(), DISCL_NONEXCLUSIVE | DISCL_FOREGROUND));
+    EXPECT_STATUS(DIERR_OTHERAPPHASPRIO, keyboard->Acquire());
+    // In the background the device reads, but no key is down without the focus.
+    ASSERT_STATUS(DD_OK, keyboard->SetCooperativeLevel(handle(), DISCL_NONEXCLUSIVE | DISCL_BACKGROUND));
+    ASSERT_STATUS(DD_OK, keyboard->Acquire());
+    uint8_t state[256];
+    std::memset(state, 0x55, sizeof state);
+    EXPECT_STATUS(DD_OK, keyboard->GetDeviceState(sizeof state, state));
+    EXPECT_EQ(std::count(state, state + 256, 0), 256);
+    keyboard->Release();
+    dinput->Release();
+}
+
+} // namespace

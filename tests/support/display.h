@@ -1,0 +1,19 @@
+// The display for tests: the host window a test passes to brivola_init (a real top-level window on
+// Windows, none for the stand-in's headless display), and what the display shows.
+#pragma once
+
+#include "winbriv.h"
+
+#include <cstdint>
+#include <vector>
+
+void *test_instance();
+void *test_window();
+// Lets the window handle its messages, as a host's message loop would.
+void pump_messages();
+// Presses or releases a key, named by its DirectInput number (a few: 0x01 Escape, 0x1E A, 0x39 Space,
+// 0xCB cursor left), the way a user would: on Windows through the X server under Wine (xdotool), on
+// the stand-in through its headless key state. False when the key cannot be pressed.
+bool press_key(int key_number, bool down);
+// The pixels of the visible surface of the screen (width * height colour numbers, row after row).
+std::vector<uint8_t> visible_pixels(GfxBitmap *screen);

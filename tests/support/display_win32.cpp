@@ -1,0 +1,80 @@
+// The display for tests in the Windows build: a top-level window of our own, and the visible surface
+// read back through a lock.
+#include "display.h"
+
+#define DIRECTINPUT_VERSION 0x0300
+#include <ddraw.h>
+#include <windows.h>
+
+#include <cstring>
+
+namespace {
+
+LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
+    return DefWindowProcA(window, message, w, l);
+}
+
+} // namespace
+
+void *test_instance() {
+    return GetModuleHandleA(nullptr);
+}
+
+void *test_window() {
+    static HWND window = [] {
+        WNDCLASSA window_class = {};
+        window_class.lpfnWndProc = window_procedure;
+        window_class.hInstance = GetModuleHandleA(nullptr);
+        window_class.lpszClassName = "WinbrivTest";
+        RegisterClassA(&window_class);
+        HWND w = CreateWindowExA(WS_EX_TOPMOST, "WinbrivTest", "Winbriv test", WS_POPUP | WS_VISIBLE, 0, 0,
+                                 640, 480, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        SetForegroundWindow(w);
+        return w;
+    }();
+    pump_messages();
+    return window;
+}
+
+void pump_messages() {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+bool press_key(int key_number, bool down) {
+    const char *name = key_number == 0x01   ? "Escape"
+                       : key_number == 0x1E ? "a"
+                       : key_number == 0x39 ? "space"
+                       : key_number == 0xCB ? "Left"
+                                            : nullptr;
+    if (name == nullptr) return false;
+    // Wine starts a Unix program named by its path on drive Z: as it would a Windows one.
+    char command[128];
+    wsprintfA(command, "Z:\\usr\\bin\\xdotool %s %s", down ? "keydown" : "keyup", name);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process;
+    if (!CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    WaitForSingleObject(process.hProcess, 5000);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    return true;
+}
+
+std::vector<uint8_t> visible_pixels(GfxBitmap *screen) {
+    std::vector<uint8_t> pixels;
+    DDSURFACEDESC desc;
+    std::memset(&desc, 0, sizeof desc);
+    desc.dwSize = sizeof desc;
+    IDirectDrawSurface *front = screen->front_surface;
+    if (front->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr) != DD_OK) return pixels;
+    const auto *base = static_cast<const uint8_t *>(desc.lpSurface);
+    for (int y = 0; y < screen->height; ++y)
+        pixels.insert(pixels.end(), base + y * desc.lPitch, base + y * desc.lPitch + screen->width);
+    front->Unlock(desc.lpSurface);
+    return pixels;
+}
