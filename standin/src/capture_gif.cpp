@@ -5,7 +5,9 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 namespace standin {
 namespace {
@@ -97,9 +99,15 @@ bool write_gif(const std::vector<Frame> &frames, const std::string &path) {
         width = std::max(width, frame.width);
         height = std::max(height, frame.height);
     }
+    // Opened here rather than by giflib, which would make the file readable by its owner only.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
     int error = 0;
-    GifFileType *gif = EGifOpenFileName(path.c_str(), false, &error);
-    if (gif == nullptr) return false;
+    GifFileType *gif = EGifOpenFileHandle(fd, &error);
+    if (gif == nullptr) {
+        ::close(fd);
+        return false;
+    }
     EGifSetGifVersion(gif, true);
     bool ok = EGifPutScreenDesc(gif, width, height, 8, 0, nullptr) == GIF_OK && put_loop_extension(gif);
     const std::vector<int> delays = frame_delays(frames);
