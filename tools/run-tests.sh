@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Runs every test: the native build (debug, then with sanitizers) and the Windows build under 32-bit
+# Runs every test: the native build (debug, with sanitizers, release) and the Windows build under 32-bit
 # Wine in a throw-away prefix, which is removed afterwards. Installs what is missing when run as root.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 . tools/lib/packages.sh
-need_packages "${NATIVE_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
+need_packages "${NATIVE_PACKAGES[@]}" "${TEST_TOOL_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
 
 run_preset() {
     echo "== $1"
@@ -16,6 +16,8 @@ run_preset() {
 
 run_preset native-debug
 run_preset native-sanitize
+# The release build also builds the benchmarks, so that they keep building.
+run_preset native-release
 
 # The Windows tests run in a Wine virtual desktop on an X server of our own, in a fresh 32-bit Wine
 # prefix; all of it is gone when this script ends, however it ends.

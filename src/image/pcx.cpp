@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -78,10 +79,38 @@ bool decode_lines(PackStream *f, GfxBitmap *bitmap, int bytes_per_line) {
     return true;
 }
 
-// Writes a run of n (1..63) pixels of colour v: a lone pixel whose top two bits are clear goes as it is.
-void write_run(PackStream *f, int n, int v) {
-    if (n > 1 || v >= 0xC0) stream_putc(0xC0 | n, f);
-    stream_putc(v, f);
+// The number of pixels from p[0] on that have its colour, at most longest: one at a time up to eight,
+// then eight at a time while all eight match (short runs pay nothing for the long ones).
+int run_length(const unsigned char *p, int longest) {
+    int n = 1;
+    while (n < longest && n < 8 && p[n] == p[0]) ++n;
+    if (n < 8) return n;
+    const uint64_t eight = 0x0101010101010101u * p[0];
+    for (uint64_t w; n + 8 <= longest; n += 8) {
+        std::memcpy(&w, p + n, 8);
+        if (w != eight) break;
+    }
+    while (n < longest && p[n] == p[0]) ++n;
+    return n;
+}
+
+// Writes one line as runs of at most 63 pixels, never across its end: a lone pixel whose top two bits
+// are clear goes as it is, anything else as a count byte and the colour. The bytes gather in a local
+// buffer handed on with pack_fwrite, whose fill the compiler keeps in a register.
+void write_line(PackStream *f, const unsigned char *row, int width) {
+    unsigned char out[256];
+    int used = 0;
+    for (int x = 0; x < width;) {
+        const int n = run_length(row + x, std::min(width - x, 63)), v = row[x];
+        if (n > 1 || v >= 0xC0) out[used++] = static_cast<unsigned char>(0xC0 | n);
+        out[used++] = static_cast<unsigned char>(v);
+        if (used > static_cast<int>(sizeof out) - 2) {
+            pack_fwrite(out, used, f);
+            used = 0;
+        }
+        x += n;
+    }
+    pack_fwrite(out, used, f);
 }
 
 } // namespace
@@ -160,23 +189,7 @@ int save_pcx(const char *name, GfxBitmap *bitmap, const RgbEntry *palette) {
             pack_fclose(f);
             return errno = EFAULT;
         }
-        const unsigned char *row = bitmap->pixel_base + static_cast<ptrdiff_t>(y) * bitmap->pitch;
-        // Runs of at most 63 pixels, never across the end of a line.
-        int n = 0, v = 0;
-        for (int x = 0; x < width; ++x) {
-            int p = row[x];
-            if (n == 0) {
-                n = 1;
-                v = p;
-            } else if (p == v && n < 63) {
-                ++n;
-            } else {
-                write_run(f, n, v);
-                v = p;
-                n = 1;
-            }
-        }
-        write_run(f, n, v);
+        write_line(f, bitmap->pixel_base + static_cast<ptrdiff_t>(y) * bitmap->pitch, width);
         bitmap_unlock(bitmap);
     }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <deque>
 #include <map>
+#include <string_view>
 
 namespace standin {
 namespace {
@@ -23,10 +24,11 @@ std::vector<PlatformCall> &the_log() {
 }
 
 // The injections of each operation, in the order they were made; the first one applies.
-std::map<std::string, std::deque<Injection>> &the_injections() {
-    static std::map<std::string, std::deque<Injection>> injections;
+std::map<std::string, std::deque<Injection>, std::less<>> &the_injections() {
+    static std::map<std::string, std::deque<Injection>, std::less<>> injections;
     return injections;
 }
+
 
 struct StatusName {
     HRESULT code;
@@ -47,7 +49,7 @@ constexpr StatusName kMoreStatusNames[] = {
 } // namespace
 
 bool take_injection(const char *op, HRESULT *result) {
-    auto found = the_injections().find(op);
+    auto found = the_injections().find(std::string_view(op));
     if (found == the_injections().end()) return false;
     std::deque<Injection> &queue = found->second;
     while (!queue.empty() && queue.front().count <= 0) queue.pop_front();
@@ -63,12 +65,15 @@ bool take_injection(const char *op, HRESULT *result) {
 }
 
 void log_call(const std::string &object, const char *op, std::string args, HRESULT result) {
+    if (!recording_calls_now) return;
     the_log().push_back(PlatformCall{object, op, std::move(args), result});
 }
 
 void reset_call_log() {
     the_log().clear();
     the_injections().clear();
+    injections_pending = false;
+    recording_calls_now = false;
 }
 
 std::string hex(DWORD value) {
@@ -101,6 +106,10 @@ const std::vector<PlatformCall> &calls() {
     return the_log();
 }
 
+void record_calls(bool on) {
+    recording_calls_now = on;
+}
+
 void clear_calls() {
     the_log().clear();
 }
@@ -112,6 +121,7 @@ std::string describe(const PlatformCall &call) {
 
 void inject(const std::string &op, int skip, int count, HRESULT result) {
     the_injections()[op].push_back(Injection{skip < 0 ? 0 : skip, count, result});
+    injections_pending = true;
 }
 
 } // namespace standin

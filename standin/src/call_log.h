@@ -8,19 +8,30 @@
 
 namespace standin {
 
+// Whether calls are recorded, and whether any answer is injected: read on every call, so kept inline.
+inline bool recording_calls_now = false;
+inline bool injections_pending = false;
+
 // Counts a call of `op`; true when its answer is injected, with that answer in *result.
 bool take_injection(const char *op, HRESULT *result);
-// Appends a call to the log.
+// Appends a call to the log, when calls are being recorded.
 void log_call(const std::string &object, const char *op, std::string args, HRESULT result);
 // Forgets the log and the injections.
 void reset_call_log();
 
-// Runs one logged call: the injected answer, if any, in place of `body`, then the record of it.
-template <typename Body>
-HRESULT logged_call(const std::string &object, const char *op, std::string args, Body body) {
+// Runs one logged call: the injected answer, if any, in place of `body`, then the record of it. The
+// argument text is made before the call, since the call may change what it describes, and only while
+// calls are recorded, so a host that never reads the log pays nothing for it.
+template <typename Args, typename Body>
+HRESULT logged_call(const std::string &object, const char *op, Args args, Body body) {
     HRESULT result;
-    if (!take_injection(op, &result)) result = body();
-    log_call(object, op, std::move(args), result);
+    if (!recording_calls_now) {
+        if (!injections_pending || !take_injection(op, &result)) result = body();
+        return result;
+    }
+    std::string text = args();
+    if (!injections_pending || !take_injection(op, &result)) result = body();
+    log_call(object, op, std::move(text), result);
     return result;
 }
 

@@ -69,35 +69,44 @@ DirectDraw::~DirectDraw() {
 }
 
 HRESULT DirectDraw::SetCooperativeLevel(HWND window, DWORD flags) {
-    return logged_call("ddraw", "SetCooperativeLevel",
-                       "window=" + set_or_null(window) + " flags=" + hex(flags),
-                       [&] { return set_cooperative_level(window, flags); });
+    return logged_call(
+        "ddraw", "SetCooperativeLevel",
+        [&] { return std::string("window=" + set_or_null(window) + " flags=" + hex(flags)); },
+        [&] { return set_cooperative_level(window, flags); });
 }
 
 HRESULT DirectDraw::SetDisplayMode(DWORD width, DWORD height, DWORD bits_per_pixel) {
-    return logged_call("ddraw", "SetDisplayMode",
-                       "width=" + std::to_string(width) + " height=" + std::to_string(height) +
-                           " bpp=" + std::to_string(bits_per_pixel),
-                       [&] { return set_display_mode(width, height, bits_per_pixel); });
+    return logged_call(
+        "ddraw", "SetDisplayMode",
+        [&] {
+            return std::string("width=" + std::to_string(width) + " height=" + std::to_string(height) +
+                               " bpp=" + std::to_string(bits_per_pixel));
+        },
+        [&] { return set_display_mode(width, height, bits_per_pixel); });
 }
 
 HRESULT DirectDraw::CreateSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE *surface, IUnknown *outer) {
     if (surface != nullptr) *surface = nullptr;
-    return logged_call("ddraw", "CreateSurface", surface_desc_text(desc) + " outer=" + set_or_null(outer),
-                       [&] { return create_surface(desc, surface, outer); });
+    return logged_call(
+        "ddraw", "CreateSurface",
+        [&] { return std::string(surface_desc_text(desc) + " outer=" + set_or_null(outer)); },
+        [&] { return create_surface(desc, surface, outer); });
 }
 
 HRESULT DirectDraw::CreatePalette(DWORD flags, LPPALETTEENTRY entries, LPDIRECTDRAWPALETTE *palette,
                                   IUnknown *outer) {
     if (palette != nullptr) *palette = nullptr;
-    return logged_call("ddraw", "CreatePalette", "flags=" + hex(flags) + " outer=" + set_or_null(outer),
-                       [&] { return create_palette(flags, entries, palette, outer); });
+    return logged_call(
+        "ddraw", "CreatePalette",
+        [&] { return std::string("flags=" + hex(flags) + " outer=" + set_or_null(outer)); },
+        [&] { return create_palette(flags, entries, palette, outer); });
 }
 
 HRESULT DirectDraw::WaitForVerticalBlank(DWORD flags, HANDLE event) {
-    return logged_call("ddraw", "WaitForVerticalBlank",
-                       "flags=" + hex(flags) + " event=" + set_or_null(event),
-                       [&] { return wait_for_vertical_blank(flags, event); });
+    return logged_call(
+        "ddraw", "WaitForVerticalBlank",
+        [&] { return std::string("flags=" + hex(flags) + " event=" + set_or_null(event)); },
+        [&] { return wait_for_vertical_blank(flags, event); });
 }
 
 ULONG DirectDraw::Release() {
@@ -249,10 +258,12 @@ void DirectDraw::end_mode() {
 HRESULT DirectDrawCreate(GUID *driver, LPDIRECTDRAW *ddraw, IUnknown *outer) {
     using namespace standin;
     if (ddraw != nullptr) *ddraw = nullptr;
-    return logged_call("", "DirectDrawCreate", "guid=" + set_or_null(driver) + " outer=" + set_or_null(outer),
-                       [&] {
-                           if (ddraw == nullptr || outer != nullptr) return DDERR_INVALIDPARAMS;
-                           *ddraw = new DirectDraw();
-                           return DD_OK;
-                       });
+    return logged_call(
+        "", "DirectDrawCreate",
+        [&] { return std::string("guid=" + set_or_null(driver) + " outer=" + set_or_null(outer)); },
+        [&] {
+            if (ddraw == nullptr || outer != nullptr) return DDERR_INVALIDPARAMS;
+            *ddraw = new DirectDraw();
+            return DD_OK;
+        });
 }

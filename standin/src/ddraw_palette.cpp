@@ -39,13 +39,15 @@ Palette *Palette::find(const IDirectDrawPalette *palette) {
 }
 
 HRESULT Palette::SetEntries(DWORD flags, DWORD start, DWORD count, LPPALETTEENTRY entries) {
-    return logged_call(name_, "SetEntries", range_text(flags, start, count),
-                       [&] { return set_entries(flags, start, count, entries); });
+    return logged_call(
+        name_, "SetEntries", [&] { return std::string(range_text(flags, start, count)); },
+        [&] { return set_entries(flags, start, count, entries); });
 }
 
 HRESULT Palette::GetEntries(DWORD flags, DWORD base, DWORD count, LPPALETTEENTRY entries) {
-    return logged_call(name_, "GetEntries", range_text(flags, base, count),
-                       [&] { return get_entries(flags, base, count, entries); });
+    return logged_call(
+        name_, "GetEntries", [&] { return std::string(range_text(flags, base, count)); },
+        [&] { return get_entries(flags, base, count, entries); });
 }
 
 ULONG Palette::Release() {

@@ -67,22 +67,28 @@ std::string Surface::name_of(const IDirectDrawSurface *surface) {
 
 HRESULT Surface::GetAttachedSurface(LPDDSCAPS caps, IDirectDrawSurface **attached) {
     if (attached != nullptr) *attached = nullptr;
-    return logged_call(name_, "GetAttachedSurface", "caps=" + (caps != nullptr ? hex(caps->dwCaps) : "null"),
-                       [&] { return get_attached_surface(caps, attached); });
+    return logged_call(
+        name_, "GetAttachedSurface",
+        [&] { return std::string("caps=" + (caps != nullptr ? hex(caps->dwCaps) : "null")); },
+        [&] { return get_attached_surface(caps, attached); });
 }
 
 HRESULT Surface::Flip(IDirectDrawSurface *target_override, DWORD flags) {
-    return logged_call(name_, "Flip", "target=" + name_of(target_override) + " flags=" + hex(flags),
-                       [&] { return flip(target_override, flags); });
+    return logged_call(
+        name_, "Flip",
+        [&] { return std::string("target=" + name_of(target_override) + " flags=" + hex(flags)); },
+        [&] { return flip(target_override, flags); });
 }
 
 HRESULT Surface::Restore() {
-    return logged_call(name_, "Restore", "", [&] { return restore(); });
+    return logged_call(
+        name_, "Restore", [&] { return std::string(""); }, [&] { return restore(); });
 }
 
 HRESULT Surface::SetPalette(LPDIRECTDRAWPALETTE palette) {
-    return logged_call(name_, "SetPalette", "palette=" + palette_text(palette),
-                       [&] { return set_palette(palette); });
+    return logged_call(
+        name_, "SetPalette", [&] { return std::string("palette=" + palette_text(palette)); },
+        [&] { return set_palette(palette); });
 }
 
 HRESULT Surface::SetColorKey(DWORD flags, LPDDCOLORKEY key) {
@@ -90,15 +96,20 @@ HRESULT Surface::SetColorKey(DWORD flags, LPDDCOLORKEY key) {
     args += key == nullptr ? " key=null"
                            : " low=" + std::to_string(key->dwColorSpaceLowValue) +
                                  " high=" + std::to_string(key->dwColorSpaceHighValue);
-    return logged_call(name_, "SetColorKey", std::move(args), [&] { return set_color_key(flags, key); });
+    return logged_call(
+        name_, "SetColorKey", [&] { return std::string(std::move(args)); },
+        [&] { return set_color_key(flags, key); });
 }
 
 HRESULT Surface::Lock(LPRECT rect, LPDDSURFACEDESC desc, DWORD flags, HANDLE event) {
-    const std::string size = desc != nullptr ? std::to_string(desc->dwSize) : "null";
-    return logged_call(name_, "Lock",
-                       "rect=" + rect_text(rect) + " size=" + size + " flags=" + hex(flags) +
-                           " event=" + set_or_null(event),
-                       [&] { return lock(rect, desc, flags, event); });
+    return logged_call(
+        name_, "Lock",
+        [&] {
+            const std::string size = desc != nullptr ? std::to_string(desc->dwSize) : "null";
+            return std::string("rect=" + rect_text(rect) + " size=" + size + " flags=" + hex(flags) +
+                               " event=" + set_or_null(event));
+        },
+        [&] { return lock(rect, desc, flags, event); });
 }
 
 HRESULT Surface::Unlock(LPVOID surface_data) {
@@ -106,15 +117,19 @@ HRESULT Surface::Unlock(LPVOID surface_data) {
                        : surface_data == lock_desc_   ? "desc"
                        : surface_data == lock_pixels_ ? "pixels"
                                                       : "other";
-    return logged_call(name_, "Unlock", std::string("data=") + data, [&] { return unlock(); });
+    return logged_call(
+        name_, "Unlock", [&] { return std::string(std::string("data=") + data); }, [&] { return unlock(); });
 }
 
 HRESULT Surface::Blt(LPRECT dest_rect, IDirectDrawSurface *source, LPRECT source_rect, DWORD flags,
                      LPDDBLTFX fx) {
-    return logged_call(name_, "Blt",
-                       "dest=" + rect_text(dest_rect) + " source=" + name_of(source) +
-                           " src=" + rect_text(source_rect) + " flags=" + hex(flags) + " fx=" + fx_text(fx),
-                       [&] { return blt(dest_rect, source, source_rect, flags, fx); });
+    return logged_call(
+        name_, "Blt",
+        [&] {
+            return std::string("dest=" + rect_text(dest_rect) + " source=" + name_of(source) + " src=" +
+                               rect_text(source_rect) + " flags=" + hex(flags) + " fx=" + fx_text(fx));
+        },
+        [&] { return blt(dest_rect, source, source_rect, flags, fx); });
 }
 
 ULONG Surface::Release() {

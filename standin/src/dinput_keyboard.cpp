@@ -25,13 +25,15 @@ namespace standin {
 HRESULT DirectInput::CreateDevice(REFGUID device, LPDIRECTINPUTDEVICEA *created, IUnknown *outer) {
     if (created != nullptr) *created = nullptr;
     const char *name = same_guid(device, GUID_SysKeyboard) ? "keyboard" : "other";
-    return logged_call("dinput", "CreateDevice",
-                       std::string("device=") + name + " outer=" + set_or_null(outer), [&] {
-                           if (created == nullptr || outer != nullptr) return DIERR_INVALIDPARAM;
-                           if (!same_guid(device, GUID_SysKeyboard)) return DIERR_DEVICENOTREG;
-                           *created = new KeyboardDevice(*this);
-                           return DD_OK;
-                       });
+    return logged_call(
+        "dinput", "CreateDevice",
+        [&] { return std::string(std::string("device=") + name + " outer=" + set_or_null(outer)); },
+        [&] {
+            if (created == nullptr || outer != nullptr) return DIERR_INVALIDPARAM;
+            if (!same_guid(device, GUID_SysKeyboard)) return DIERR_DEVICENOTREG;
+            *created = new KeyboardDevice(*this);
+            return DD_OK;
+        });
 }
 
 ULONG DirectInput::Release() {
@@ -64,27 +66,32 @@ KeyboardDevice::~KeyboardDevice() {
 
 HRESULT KeyboardDevice::SetDataFormat(LPCDIDATAFORMAT format) {
     const char *name = format == nullptr ? "null" : format == &c_dfDIKeyboard ? "keyboard" : "other";
-    return logged_call("keyboard", "SetDataFormat", std::string("format=") + name,
-                       [&] { return set_data_format(format); });
+    return logged_call(
+        "keyboard", "SetDataFormat", [&] { return std::string(std::string("format=") + name); },
+        [&] { return set_data_format(format); });
 }
 
 HRESULT KeyboardDevice::SetCooperativeLevel(HWND window, DWORD flags) {
-    return logged_call("keyboard", "SetCooperativeLevel",
-                       "window=" + set_or_null(window) + " flags=" + hex(flags),
-                       [&] { return set_cooperative_level(window, flags); });
+    return logged_call(
+        "keyboard", "SetCooperativeLevel",
+        [&] { return std::string("window=" + set_or_null(window) + " flags=" + hex(flags)); },
+        [&] { return set_cooperative_level(window, flags); });
 }
 
 HRESULT KeyboardDevice::Acquire() {
-    return logged_call("keyboard", "Acquire", "", [&] { return acquire(); });
+    return logged_call(
+        "keyboard", "Acquire", [&] { return std::string(""); }, [&] { return acquire(); });
 }
 
 HRESULT KeyboardDevice::Unacquire() {
-    return logged_call("keyboard", "Unacquire", "", [&] { return unacquire(); });
+    return logged_call(
+        "keyboard", "Unacquire", [&] { return std::string(""); }, [&] { return unacquire(); });
 }
 
 HRESULT KeyboardDevice::GetDeviceState(DWORD size, LPVOID state) {
-    return logged_call("keyboard", "GetDeviceState", "size=" + std::to_string(size),
-                       [&] { return get_device_state(size, state); });
+    return logged_call(
+        "keyboard", "GetDeviceState", [&] { return std::string("size=" + std::to_string(size)); },
+        [&] { return get_device_state(size, state); });
 }
 
 ULONG KeyboardDevice::Release() {
@@ -164,11 +171,13 @@ HRESULT KeyboardDevice::get_device_state(DWORD size, void *state) {
 HRESULT DirectInputCreateA(HINSTANCE /*instance*/, DWORD version, LPDIRECTINPUTA *dinput, IUnknown *outer) {
     using namespace standin;
     if (dinput != nullptr) *dinput = nullptr;
-    return logged_call("", "DirectInputCreateA", "version=" + hex(version) + " outer=" + set_or_null(outer),
-                       [&] {
-                           if (dinput == nullptr || outer != nullptr || version != DIRECTINPUT_VERSION)
-                               return DIERR_INVALIDPARAM;
-                           *dinput = new DirectInput();
-                           return DD_OK;
-                       });
+    return logged_call(
+        "", "DirectInputCreateA",
+        [&] { return std::string("version=" + hex(version) + " outer=" + set_or_null(outer)); },
+        [&] {
+            if (dinput == nullptr || outer != nullptr || version != DIRECTINPUT_VERSION)
+                return DIERR_INVALIDPARAM;
+            *dinput = new DirectInput();
+            return DD_OK;
+        });
 }

@@ -23,7 +23,10 @@ std::string line(const std::string &object, const std::string &op, const std::st
 
 class Calls : public ::testing::Test {
   protected:
-    void SetUp() override { standin::reset(); }
+    void SetUp() override {
+        standin::reset();
+        standin::record_calls(true);
+    }
     void TearDown() override {
         brivola_exit();
         standin::reset();
@@ -64,6 +67,7 @@ TEST_F(Calls, EachRefusedModeStepEndsTheModeSet) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.op);
         standin::reset();
+        standin::record_calls(true);
         ASSERT_EQ(brivola_init(nullptr, nullptr), 0);
         standin::clear_calls();
         standin::inject(c.op, c.skip, 1, DDERR_GENERIC);

@@ -2,24 +2,13 @@
 // files, and files built to make it fail.
 #include "bytes.h"
 #include "display_fixture.h"
-#include "scratch.h"
 
 #include <cstring>
 
 namespace {
 
-class Pcx : public DisplayTest {
+class Pcx : public DisplayScratchTest {
   protected:
-    void SetUp() override {
-        DisplayTest::SetUp();
-        scratch.create();
-    }
-    void TearDown() override {
-        scratch.remove();
-        DisplayTest::TearDown();
-    }
-    std::string path(const std::string &name) const { return scratch.path(name); }
-
     // A PCX header: 8 bits, one plane, the window 0, 0 .. w - 1, h - 1 and the bytes per line given.
     static Bytes header(int w, int h, int bytes_per_line, int bits = 8, int planes = 1) {
         Bytes b(128, 0);
@@ -47,8 +36,6 @@ class Pcx : public DisplayTest {
         write_file(path("f.pcx"), file);
         return load_pcx(path("f.pcx").c_str(), palette);
     }
-
-    ScratchDir scratch;
 };
 
 TEST_F(Pcx, OnePixelFileIsExact) {

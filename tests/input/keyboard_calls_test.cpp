@@ -13,6 +13,7 @@ class KeyboardCalls : public ::testing::Test {
   protected:
     void SetUp() override {
         standin::reset();
+        standin::record_calls(true);
         ASSERT_EQ(brivola_init(nullptr, nullptr), 0);
         standin::clear_calls();
     }
@@ -64,6 +65,7 @@ TEST_F(KeyboardCalls, EachRefusedInstallStep) {
         SCOPED_TRACE(c.op);
         brivola_exit();
         standin::reset();
+        standin::record_calls(true);
         ASSERT_EQ(brivola_init(nullptr, nullptr), 0);
         standin::clear_calls();
         standin::inject(c.op, 0, 1, DIERR_INVALIDPARAM);

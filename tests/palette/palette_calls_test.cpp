@@ -13,6 +13,7 @@ class PaletteCalls : public DisplayTest {
   protected:
     void SetUp() override {
         DisplayTest::SetUp();
+        standin::record_calls(true);
         standin::clear_calls();
     }
     std::vector<std::string> palette_calls() const {

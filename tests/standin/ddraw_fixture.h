@@ -19,6 +19,7 @@ template <typename Base = ::testing::Test> class DirectDrawFixture : public Base
     void SetUp() override {
         Base::SetUp();
         standin::reset();
+        standin::record_calls(true);
         baseline_ = standin::live_objects();
         ASSERT_STATUS(DD_OK, DirectDrawCreate(nullptr, &ddraw, nullptr));
     }

@@ -16,6 +16,7 @@ class Keyboard : public ::testing::Test {
   protected:
     void SetUp() override {
         standin::reset();
+        standin::record_calls(true);
         baseline_ = standin::live_objects();
         ASSERT_STATUS(DD_OK, DirectInputCreateA(nullptr, 0x0300, &dinput, nullptr));
         ASSERT_STATUS(DD_OK, dinput->CreateDevice(GUID_SysKeyboard, &keyboard, nullptr));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "display.h"
+#include "scratch.h"
 
 #include "winbriv.h"
 
@@ -43,4 +44,21 @@ class DisplayTest : public ::testing::Test {
     static constexpr int kWidth = 320;
     static constexpr int kHeight = 200;
     GfxBitmap *screen = nullptr;
+};
+
+// A display test with a scratch directory for the files it writes.
+class DisplayScratchTest : public DisplayTest {
+  protected:
+    void SetUp() override {
+        DisplayTest::SetUp();
+        scratch_.create();
+    }
+    void TearDown() override {
+        scratch_.remove();
+        DisplayTest::TearDown();
+    }
+    std::string path(const std::string &name) const { return scratch_.path(name); }
+
+  private:
+    ScratchDir scratch_;
 };

@@ -61,7 +61,10 @@ struct PlatformCall {
     HRESULT result;
 };
 
-// The calls since the last reset or clear_calls.
+// Starts or stops recording calls. Off by default and after reset: a host that never reads the log
+// (a game, a benchmark) pays nothing for it and its memory does not grow.
+void record_calls(bool on);
+// The calls recorded since the last reset or clear_calls.
 const std::vector<PlatformCall> &calls();
 void clear_calls();
 // "surface 2.Blt(dest=0,0,10,10 ...) -> DD_OK", for test messages.
@@ -127,8 +130,8 @@ void set_foreground(bool foreground);
 
 // ---- Everything -------------------------------------------------------------------------------------
 
-// Forgets the log, injections, captured frames, caps, padding and keys, and restarts object numbering.
-// Live objects are left alone.
+// Forgets the log (and stops recording), injections, captured frames, caps, padding and keys, and
+// restarts object numbering. Live objects are left alone.
 void reset();
 
 } // namespace standin
