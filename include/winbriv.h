@@ -207,6 +207,17 @@ WINBRIV_API int WINBRIV_CALL pack_getc(PackStream *stream);
 WINBRIV_API int WINBRIV_CALL pack_putc(int c, PackStream *stream);
 WINBRIV_API int WINBRIV_CALL _sort_out_getc(PackStream *stream);
 WINBRIV_API int WINBRIV_CALL _sort_out_putc(int c, PackStream *stream);
+/* The same two fast paths, inline in the caller for byte-at-a-time loops: identical results. */
+static inline int pack_getc_inline(PackStream *stream) {
+    return --stream->count > 0 ? *stream->cursor++ : _sort_out_getc(stream);
+}
+static inline int pack_putc_inline(int c, PackStream *stream) {
+    if (++stream->count < PACK_BUFFER_SIZE) {
+        *stream->cursor++ = (unsigned char)c;
+        return c & 0xFF;
+    }
+    return _sort_out_putc(c, stream);
+}
 /* Words and long words, i = Intel order (low byte first), m = Motorola order (high byte first).
  * Readers give EOF when any byte is missing; writers return their argument, or EOF on a failure. */
 WINBRIV_API int WINBRIV_CALL pack_igetw(PackStream *stream);
