@@ -14,19 +14,51 @@ inline uint64_t load64(const uint8_t *p) {
     return v;
 }
 
-// Index (1..17) of the first byte after the first where the two 18-byte strings differ, or 18 when
-// they agree; eight bytes at a time where the machine stores words low byte first.
-inline int first_difference(const uint8_t *a, const uint8_t *b) {
+// The key of a descent: its bytes 1-8 and 9-16 as loaded, and as big-endian numbers, which compared
+// as numbers order like the bytes.
+struct Key {
+    const uint8_t *bytes;
+    uint64_t word1, word9;
+    uint64_t order1, order9;
+};
+
+// Compares the key with the string at node, whose first bytes agree: the index (1..17) of the first
+// byte that differs, or 18 when none does, and in *greater whether the key is the greater. The way
+// down waits only for a load, a byte swap and a comparison; the index, found from the same load on
+// the side, only decides the match kept.
+inline int compare(const Key &key, const uint8_t *node, bool *greater) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    uint64_t x = load64(a + 1) ^ load64(b + 1);
-    if (x != 0) return 1 + __builtin_ctzll(x) / 8;
-    x = load64(a + 9) ^ load64(b + 9);
-    if (x != 0) return 9 + __builtin_ctzll(x) / 8;
-    return a[17] != b[17] ? 17 : 18;
+    uint64_t word = load64(node + 1);
+    uint64_t own = key.order1;
+    int base = 1;
+    uint64_t x = word ^ key.word1;
+    if (x == 0) {
+        word = load64(node + 9);
+        own = key.order9;
+        base = 9;
+        x = word ^ key.word9;
+        if (x == 0) {
+            *greater = key.bytes[17] > node[17];
+            return key.bytes[17] != node[17] ? 17 : 18;
+        }
+    }
+    *greater = own > __builtin_bswap64(word);
+    return base + __builtin_ctzll(x) / 8;
 #else
+    const uint8_t *k = key.bytes;
     int i = 1;
-    while (i < kMaxMatch && a[i] == b[i]) ++i;
+    while (i < kMaxMatch && k[i] == node[i]) ++i;
+    *greater = i < kMaxMatch && k[i] > node[i];
     return i;
+#endif
+}
+
+// The big-endian number of the 8 bytes at p (on other machines unused: compare goes byte by byte).
+inline uint64_t load64_big(const uint8_t *p) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    return __builtin_bswap64(load64(p));
+#else
+    return load64(p);
 #endif
 }
 
@@ -48,58 +80,70 @@ void lzss_tree_init(LzssPackState *s) {
     for (int i = 0; i < kRingSize; ++i) s->tree_parent[i] = kNil;
 }
 
-void lzss_tree_insert(int r, LzssPackState *s) {
-    int32_t *left = s->tree_left;
-    int32_t *right = s->tree_right;
-    int32_t *parent = s->tree_parent;
-    const uint8_t *key = s->ring + r;
-    int c = 1;
-    int p = kRootBase + key[0];
+namespace {
+
+// Enters position r into its tree and sets match_pos and match_len to the longest match on the way
+// down. Both links of a node are loaded as soon as the node is known and the way on is chosen without
+// a branch: which child comes next depends on the data and is mispredicted half the time, and the
+// loads no longer wait for the comparison.
+inline void tree_insert(int r, LzssPackState *s) {
+    uint16_t *left = s->tree_left;
+    uint16_t *right = s->tree_right;
+    uint16_t *parent = s->tree_parent;
+    const uint8_t *bytes = s->ring + r;
+    const Key key = {bytes, load64(bytes + 1), load64(bytes + 9), load64_big(bytes + 1),
+                     load64_big(bytes + 9)};
+    const int root = kRootBase + bytes[0];
+    int best_len = 0;
+    int best_pos = s->match_pos;
     left[r] = right[r] = kNil;
-    s->match_len = 0;
-    for (;;) {
-        if (c >= 0) {
-            if (right[p] == kNil) {
-                right[p] = r;
-                parent[r] = p;
-                return;
-            }
-            p = right[p];
-        } else {
-            if (left[p] == kNil) {
-                left[p] = r;
-                parent[r] = p;
-                return;
-            }
-            p = left[p];
-        }
-        const uint8_t *node = s->ring + p;
-        int i = first_difference(key, node);
-        c = i < kMaxMatch ? key[i] - node[i] : 0;
-        // Of equally long matches the one met first, nearer the root, is kept.
-        if (i > s->match_len) {
-            s->match_pos = p;
-            s->match_len = i;
-            if (i >= kMaxMatch) break;
-        }
+    int p = right[root];
+    if (p == kNil) {
+        right[root] = static_cast<uint16_t>(r);
+        parent[r] = static_cast<uint16_t>(root);
+        s->match_len = 0;
+        return;
     }
+    for (;;) {
+        int to_left = left[p];
+        int to_right = right[p];
+        bool greater;
+        int i = compare(key, s->ring + p, &greater);
+        // Of equally long matches the one met first, nearer the root, is kept. Masks, not a branch: a
+        // longer match comes at no predictable step.
+        int longer = -static_cast<int>(i > best_len);
+        best_pos ^= (best_pos ^ p) & longer;
+        best_len ^= (best_len ^ i) & longer;
+        if (i >= kMaxMatch) break;
+        int next = greater ? to_right : to_left;
+        if (next == kNil) {
+            (greater ? right : left)[p] = static_cast<uint16_t>(r);
+            parent[r] = static_cast<uint16_t>(p);
+            s->match_pos = best_pos;
+            s->match_len = best_len;
+            return;
+        }
+        p = next;
+    }
+    s->match_pos = best_pos;
+    s->match_len = best_len;
     // A full match: r takes p's place, so a tree never holds one string twice and the newer stays.
     parent[r] = parent[p];
     left[r] = left[p];
     right[r] = right[p];
-    parent[left[p]] = r;
-    parent[right[p]] = r;
+    parent[left[p]] = static_cast<uint16_t>(r);
+    parent[right[p]] = static_cast<uint16_t>(r);
     if (right[parent[p]] == p)
-        right[parent[p]] = r;
+        right[parent[p]] = static_cast<uint16_t>(r);
     else
-        left[parent[p]] = r;
+        left[parent[p]] = static_cast<uint16_t>(r);
     parent[p] = kNil;
 }
 
-void lzss_tree_delete(int p, LzssPackState *s) {
-    int32_t *left = s->tree_left;
-    int32_t *right = s->tree_right;
-    int32_t *parent = s->tree_parent;
+inline void tree_delete(int p, LzssPackState *s) {
+    uint16_t *left = s->tree_left;
+    uint16_t *right = s->tree_right;
+    uint16_t *parent = s->tree_parent;
     if (parent[p] == kNil) return;
     int q;
     if (right[p] == kNil) {
@@ -114,17 +158,27 @@ void lzss_tree_delete(int p, LzssPackState *s) {
             right[parent[q]] = left[q];
             parent[left[q]] = parent[q];
             left[q] = left[p];
-            parent[left[p]] = q;
+            parent[left[p]] = static_cast<uint16_t>(q);
         }
         right[q] = right[p];
-        parent[right[p]] = q;
+        parent[right[p]] = static_cast<uint16_t>(q);
     }
     parent[q] = parent[p];
     if (right[parent[p]] == p)
-        right[parent[p]] = q;
+        right[parent[p]] = static_cast<uint16_t>(q);
     else
-        left[parent[p]] = q;
+        left[parent[p]] = static_cast<uint16_t>(q);
     parent[p] = kNil;
+}
+
+} // namespace
+
+void lzss_tree_insert(int r, LzssPackState *s) {
+    tree_insert(r, s);
+}
+
+void lzss_tree_delete(int p, LzssPackState *s) {
+    tree_delete(p, s);
 }
 
 int lzss_encode_block(PackStream *out, LzssPackState *s, int n, const uint8_t *data, int last) {
@@ -164,8 +218,8 @@ int lzss_encode_block(PackStream *out, LzssPackState *s, int n, const uint8_t *d
         ++lookahead_len;
     }
     // The 18 zeroed positions before the data go in first, newest last, then the first position.
-    for (int i = 1; i <= kMaxMatch; ++i) lzss_tree_insert(ring_pos - i, s);
-    lzss_tree_insert(ring_pos, s);
+    for (int i = 1; i <= kMaxMatch; ++i) tree_insert(ring_pos - i, s);
+    tree_insert(ring_pos, s);
 
     do {
         // Emit one item.
@@ -201,21 +255,21 @@ int lzss_encode_block(PackStream *out, LzssPackState *s, int n, const uint8_t *d
                 goto save;
             }
         enter_held_byte:
-            lzss_tree_delete(oldest_pos, s);
+            tree_delete(oldest_pos, s);
             ring[oldest_pos] = static_cast<uint8_t>(held_byte);
             if (oldest_pos < kMaxMatch - 1) ring[kRingSize + oldest_pos] = static_cast<uint8_t>(held_byte);
             oldest_pos = (oldest_pos + 1) & kRingMask;
             ring_pos = (ring_pos + 1) & kRingMask;
-            lzss_tree_insert(ring_pos, s);
+            tree_insert(ring_pos, s);
             ++advance_index;
         }
         // The data ended inside the item (final call only): the look-ahead shrinks instead.
         while (advance_index < last_match_len) {
             ++advance_index;
-            lzss_tree_delete(oldest_pos, s);
+            tree_delete(oldest_pos, s);
             oldest_pos = (oldest_pos + 1) & kRingMask;
             ring_pos = (ring_pos + 1) & kRingMask;
-            if (--lookahead_len != 0) lzss_tree_insert(ring_pos, s);
+            if (--lookahead_len != 0) tree_insert(ring_pos, s);
         }
     } while (lookahead_len > 0);
 

@@ -12,17 +12,17 @@
 // LZSS codec
 // ===================================================================================================
 
-constexpr int kRingSize = 4096;     // positions 0..4095, all arithmetic modulo 4096
+constexpr int kRingSize = 4096; // positions 0..4095, all arithmetic modulo 4096
 constexpr int kRingMask = kRingSize - 1;
-constexpr int kMaxMatch = 18;       // longest match, and the size of the look-ahead
-constexpr int kThreshold = 2;       // a match this long or shorter goes out as a literal
+constexpr int kMaxMatch = 18;                    // longest match, and the size of the look-ahead
+constexpr int kThreshold = 2;                    // a match this long or shorter goes out as a literal
 constexpr int kStartPos = kRingSize - kMaxMatch; // 4078: ring position of the first data byte
-constexpr int kNil = kRingSize;     // "no node"; its slot in the link arrays absorbs writes through it
+constexpr int kNil = kRingSize;          // "no node"; its slot in the link arrays absorbs writes through it
 constexpr int kRootBase = kRingSize + 1; // tree_right[4097 + b] is the root of strings beginning with b
 
 // Encoder phases: what the next call resumes.
-constexpr int kPackStart = 0;   // a new stream: set everything up
-constexpr int kPackFilling = 1; // the first 18 bytes are arriving; one is stored but not yet counted
+constexpr int kPackStart = 0;     // a new stream: set everything up
+constexpr int kPackFilling = 1;   // the first 18 bytes are arriving; one is stored but not yet counted
 constexpr int kPackAdvancing = 2; // passing over an item; held_byte is read but not yet entered
 
 // The encoder state. Resumption: a call copies these fields into locals, runs until its block is used
@@ -47,10 +47,11 @@ struct LzssPackState {
     uint8_t group[17];      // flag byte, then up to 8 items of 1 or 2 bytes
     int32_t match_pos;      // ring position of the best match of the last insertion
     int32_t match_len;      // its length, 0..18
-    int32_t tree_left[kRingSize + 1];
-    int32_t tree_right[kRingSize + 1 + 256];
-    int32_t tree_parent[kRingSize + 1];
-    uint8_t ring[kRingSize + kMaxMatch - 1];
+    // The trees' links, 16 bits each so that the trees and the ring fit a first-level cache together.
+    uint16_t tree_left[kRingSize + 1];        // left child of each position, NIL for none
+    uint16_t tree_right[kRingSize + 1 + 256]; // right child of each position, then the 256 roots
+    uint16_t tree_parent[kRingSize + 1];     // parent of each position (a root slot for a root), NIL when out
+    uint8_t ring[kRingSize + kMaxMatch - 1]; // the data bytes by ring position, then the mirror
 };
 
 // Decoder phases.

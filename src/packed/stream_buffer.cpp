@@ -26,6 +26,26 @@ int load_failed(PackStream *f) {
     return end_of_data(f);
 }
 
+// Loads the next block of a plain file straight into `dest`, with the effects of stream_load loading it
+// into the buffer and pack_fread copying it all out: the same single read of up to 4096 bytes, the
+// same remaining, count, flags and errno. The number of bytes, 0 at the end of the data or on failure.
+int load_into(PackStream *f, unsigned char *dest) {
+    if ((f->flags & (PS_EOF | PS_ERROR)) || f->remaining <= 0) {
+        end_of_data(f);
+        return 0;
+    }
+    int n = std::min(f->remaining, PACK_BUFFER_SIZE);
+    if (crt::read(f->handle, dest, static_cast<unsigned>(n)) != n) {
+        load_failed(f);
+        return 0;
+    }
+    f->remaining -= n;
+    f->count = 0;
+    f->cursor = f->buffer + n;
+    if (f->remaining <= 0) f->flags |= PS_EOF;
+    return n;
+}
+
 } // namespace
 
 int stream_load(PackStream *f) {
@@ -99,9 +119,13 @@ int _sort_out_putc(int c, PackStream *f) {
     return c & 0xFF;
 }
 
-int pack_getc(PackStream *f) { return stream_getc(f); }
+int pack_getc(PackStream *f) {
+    return stream_getc(f);
+}
 
-int pack_putc(int c, PackStream *f) { return stream_putc(c, f); }
+int pack_putc(int c, PackStream *f) {
+    return stream_putc(c, f);
+}
 
 int pack_fread(void *dest, int n, PackStream *f) {
     if (n <= 0) return n;
@@ -116,6 +140,13 @@ int pack_fread(void *dest, int n, PackStream *f) {
             f->cursor += k;
             f->count -= k;
             done += k;
+            continue;
+        }
+        // A whole block still wanted from a plain file, and none buffered: it needs no buffer.
+        if (f->count <= 0 && n - done >= PACK_BUFFER_SIZE && f->parent == nullptr && !(f->flags & PS_WRITE)) {
+            int got = load_into(f, out + done);
+            if (got == 0) return done;
+            done += got;
             continue;
         }
         --f->count;

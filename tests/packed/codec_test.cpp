@@ -109,6 +109,57 @@ TEST_F(Codec, BodyDoesNotDependOnHowDataIsDivided) {
     }
 }
 
+// FNV-1a, 64 bits: a short fingerprint of a long body.
+uint64_t fingerprint(const Bytes &body) {
+    uint64_t h = 14695981039346656037u;
+    for (uint8_t b : body) h = (h ^ b) * 1099511628211u;
+    return h;
+}
+
+TEST_F(Codec, LongerDataGivesTheSameBodiesAsBefore) {
+    // Sizes and fingerprints of the bodies the encoder has always made: its choices define the bytes.
+    const struct {
+        const char *what;
+        Bytes data;
+        size_t size;
+        uint64_t fingerprint;
+    } cases[] = {
+        {"mixed", mixed_bytes(300000, 21), 101796, 0x0F303A2E4782CAECu},
+        {"text", text_bytes(100000, 22), 23101, 0x09D5A30DE952607Cu},
+        {"binary", binary_bytes(100000, 23), 77033, 0xF86148CA383E0D97u},
+        {"image", image_bytes(320, 400, 24), 25376, 0x9A0B648AE85EA1BDu},
+        {"random", random_bytes(30000, 25), 33740, 0x1B29B33CCFE82C33u},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes body = encode(c.data);
+        EXPECT_EQ(body.size(), c.size);
+        EXPECT_EQ(fingerprint(body), c.fingerprint);
+    }
+}
+
+TEST_F(Codec, DecodingInAnyStepsGivesTheData) {
+    // Steps of every size end in and between matches, inside and outside the decoder's whole-group
+    // path, and at every distance from the parent's block ends.
+    const struct {
+        const char *what;
+        Bytes data;
+    } inputs[] = {
+        {"mixed", mixed_bytes(200000, 12)},
+        {"image", image_bytes(320, 200, 13)},
+        {"one repeated byte", repeated_bytes(30000, 0)},
+    };
+    uint32_t seed = std::random_device{}();
+    SCOPED_TRACE("random steps seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    for (const auto &in : inputs) {
+        SCOPED_TRACE(in.what);
+        Bytes body = encode(in.data);
+        EXPECT_EQ(decode(body, [&rng] { return static_cast<int>(rng() % 9000 + 1); }), in.data);
+        EXPECT_EQ(decode(body, [&rng] { return static_cast<int>(rng() % 200 + 1); }), in.data);
+    }
+}
+
 TEST_F(Codec, DecodingInSmallStepsContinuesMatches) {
     Bytes data = bytes_of("aaaaaaaaaaxyz");
     data.insert(data.end(), 40, 'q');

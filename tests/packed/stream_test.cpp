@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <string>
 
 namespace {
 
@@ -159,6 +161,75 @@ TEST_F(Stream, BlockReadsStopAtTheEnd) {
     pack_fclose(f);
 }
 
+TEST_F(Stream, LargeBlockReadsKeepTheBufferedState) {
+    // Requests of a block or more skip the buffer; whatever the request, after x bytes of a file the
+    // stream has loaded the whole blocks that hold them and no more, and marks the end with the last byte.
+    const struct {
+        size_t size;
+        size_t first; // bytes read one at a time before the block reads
+        int request;
+    } cases[] = {
+        {0, 0, 4096},        {1, 0, 4096},         {4095, 0, 4096},   {4096, 0, 4096},
+        {4097, 0, 4096},     {12288, 0, 8192},     {12290, 0, 65536}, {12290, 1, 4096},
+        {12290, 4095, 4097}, {12290, 4096, 65536}, {9000, 10, 4200},  {8192, 0, 65536},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE("size " + std::to_string(c.size) + ", first " + std::to_string(c.first) + ", request " +
+                     std::to_string(c.request));
+        Bytes data = random_bytes(c.size, 6);
+        PackStream *f = open_with(data);
+        ASSERT_NE(f, nullptr);
+        Bytes got;
+        for (size_t i = 0; i < c.first; ++i) got.push_back(static_cast<uint8_t>(pack_getc(f)));
+        Bytes block(static_cast<size_t>(c.request));
+        for (;;) {
+            size_t want = std::min(block.size(), data.size() - got.size());
+            int n = pack_fread(block.data(), c.request, f);
+            ASSERT_EQ(n, static_cast<int>(want));
+            got.insert(got.end(), block.begin(), block.begin() + n);
+            size_t loaded = std::min(data.size(), (got.size() + 4095) / 4096 * 4096);
+            EXPECT_EQ(f->remaining, static_cast<int>(data.size() - loaded));
+            EXPECT_EQ(f->count, static_cast<int>(loaded - got.size()));
+            EXPECT_EQ(bool(f->flags & PS_EOF), got.size() == data.size());
+            if (n == 0) break;
+        }
+        EXPECT_EQ(got, data);
+        EXPECT_FALSE(f->flags & PS_ERROR);
+        EXPECT_EQ(pack_fclose(f), 0);
+    }
+}
+
+TEST_F(Stream, LargeBlockReadFailsLikeByteReads) {
+    // The file shrinks after opening, so a block read comes up short: a large request and a loop of
+    // byte reads see the same bytes, the same error and then the end.
+    Bytes data = random_bytes(10000, 7);
+    write_file(path("in"), data);
+    PackStream *large = pack_fopen(path("in").c_str(), "r");
+    PackStream *bytes = pack_fopen(path("in").c_str(), "r");
+    ASSERT_NE(large, nullptr);
+    ASSERT_NE(bytes, nullptr);
+    write_file(path("in"), Bytes(data.begin(), data.begin() + 6000));
+
+    Bytes got(65536);
+    errno = 0;
+    EXPECT_EQ(pack_fread(got.data(), 65536, large), 4096);
+    EXPECT_EQ(errno, EFAULT);
+    EXPECT_EQ(Bytes(got.begin(), got.begin() + 4096), Bytes(data.begin(), data.begin() + 4096));
+    errno = 0;
+    int delivered = 0;
+    while (pack_getc(bytes) != EOF) ++delivered;
+    EXPECT_EQ(delivered, 4096);
+    EXPECT_EQ(errno, EFAULT);
+    for (PackStream *f : {large, bytes}) {
+        EXPECT_TRUE(f->flags & PS_ERROR);
+        EXPECT_TRUE(f->flags & PS_EOF);
+        EXPECT_EQ(f->remaining, 0);
+        EXPECT_EQ(f->count, 0);
+        EXPECT_EQ(pack_fread(got.data(), 65536, f), 0);
+        EXPECT_EQ(pack_fclose(f), EFAULT);
+    }
+}
+
 TEST_F(Stream, WriteBufferFlushesAt4096thByte) {
     PackStream *f = pack_fopen(path("out").c_str(), "w");
     Bytes data = random_bytes(4096, 8);
@@ -183,22 +254,15 @@ TEST_F(Stream, PutcKeepsLowByte) {
 }
 
 TEST_F(Stream, CallerRunsTheFastPathOnThePublicRecord) {
+    // The header's inline byte paths are the fast paths on count and cursor, with the slow paths behind.
     Bytes data = random_bytes(9000, 4);
     PackStream *f = pack_fopen(path("out").c_str(), "wp");
-    for (uint8_t b : data) {
-        if (++f->count < PACK_BUFFER_SIZE)
-            *f->cursor++ = b;
-        else
-            _sort_out_putc(b, f);
-    }
+    for (uint8_t b : data) ASSERT_EQ(pack_putc_inline(b, f), b);
     ASSERT_EQ(pack_fclose(f), 0);
     f = pack_fopen(path("out").c_str(), "rp");
     Bytes got;
-    for (;;) {
-        int c = --f->count > 0 ? *f->cursor++ : _sort_out_getc(f);
-        if (c == EOF) break;
-        got.push_back(static_cast<uint8_t>(c));
-    }
+    for (int c; (c = pack_getc_inline(f)) != EOF;) got.push_back(static_cast<uint8_t>(c));
+    EXPECT_TRUE(f->flags & PS_EOF);
     pack_fclose(f);
     EXPECT_EQ(got, data);
 }
