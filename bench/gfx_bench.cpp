@@ -30,7 +30,7 @@ constexpr int kSpriteSize = 32;
 // The same pixels for both libraries: a frame whose every other run of 1..16 pixels is colour 0, and a
 // round sprite with colour 0 outside the circle.
 uint8_t frame_pixel(int x, int y) {
-    uint32_t h = static_cast<uint32_t>(x * 73856093) ^ static_cast<uint32_t>(y * 19349663);
+    uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u;
     return ((x / (1 + h % 16)) & 1) ? 0 : static_cast<uint8_t>(1 + h % 255);
 }
 

@@ -9,6 +9,7 @@
 // After the runs a summary gives Mpixel/s and the ratios (the first / the second, above 1x it is faster).
 #include "bench_files.h"
 #include "bytes.h"
+#include "ratio_reporter.h"
 #include "winbriv.h"
 
 #include <SDL.h>
@@ -171,40 +172,7 @@ void save_with_save_pcx(benchmark::State &st, const Image *im) {
     count_pixels(st, im);
 }
 
-// The console output as usual, plus each benchmark's pixels per second by name. With repetitions the
-// median is kept; a failed run is left out.
-class CapturingReporter : public benchmark::ConsoleReporter {
-  public:
-    explicit CapturingReporter(OutputOptions options) : ConsoleReporter(options) {}
-    void ReportRuns(const std::vector<Run> &runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            auto rate = run.counters.find("pixels");
-            if (run.error_occurred || rate == run.counters.end()) continue;
-            std::string name = run.run_name.function_name;
-            bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type == Run::RT_Iteration ? medians_.count(name) == 0 : median) {
-                rates_[name] = rate->second.value;
-                if (median) medians_[name] = true;
-            }
-        }
-    }
-    const std::map<std::string, double> &rates() const { return rates_; }
-
-  private:
-    std::map<std::string, double> rates_;
-    std::map<std::string, bool> medians_;
-};
-
-void print_ratio(const std::map<std::string, double> &rates, const std::string &label, const std::string &a,
-                 const std::string &b) {
-    auto x = rates.find(a), y = rates.find(b);
-    if (x == rates.end() || y == rates.end()) return;
-    std::printf("  %-48s %7.1f / %7.1f Mpixel/s = %5.2fx\n", label.c_str(), x->second / 1e6, y->second / 1e6,
-                x->second / y->second);
-}
-
-void print_summary(const std::map<std::string, double> &rates, const std::vector<Image> &images) {
+void print_summary(const RatioReporter &reporter, const std::vector<Image> &images) {
     std::printf("\nSpeed in Mpixel/s (10^6 pixels a second); above 1x the first is faster\n");
     const char *pairs[][3] = {
         {"load_pcx / IMG_LoadPCX_RW", "load_pcx", "IMG_LoadPCX_RW"},
@@ -212,11 +180,13 @@ void print_summary(const std::map<std::string, double> &rates, const std::vector
     };
     for (const auto &p : pairs)
         for (const Image &im : images)
-            print_ratio(rates, std::string(p[0]) + " " + im.size + " " + im.kind,
-                        "load/" + im.name() + "/" + p[1], "load/" + im.name() + "/" + p[2]);
+            reporter.print_ratio(std::string(p[0]) + " " + im.size + " " + im.kind,
+                                 "load/" + im.name() + "/" + p[1], "load/" + im.name() + "/" + p[2], 1e6,
+                                 "Mpixel/s");
     for (const Image &im : images)
-        print_ratio(rates, "save_pcx / load_pcx " + im.size + " " + im.kind,
-                    "save/" + im.name() + "/save_pcx", "load/" + im.name() + "/load_pcx");
+        reporter.print_ratio("save_pcx / load_pcx " + im.size + " " + im.kind,
+                             "save/" + im.name() + "/save_pcx", "load/" + im.name() + "/load_pcx", 1e6,
+                             "Mpixel/s");
     std::printf("\nFile sizes\n");
     for (const Image &im : images)
         std::printf("  %-16s %8lld bytes, %.2f bytes a pixel\n", im.name().c_str(),
@@ -254,10 +224,11 @@ int main(int argc, char **argv) {
                                              r.run, &im)
                     ->Unit(benchmark::kMicrosecond)
                     ->UseRealTime();
-        CapturingReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
-                                                         : benchmark::ConsoleReporter::OO_Tabular);
+        RatioReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
+                                                     : benchmark::ConsoleReporter::OO_Tabular,
+                               "pixels");
         benchmark::RunSpecifiedBenchmarks(&reporter);
-        print_summary(reporter.rates(), images);
+        print_summary(reporter, images);
     }
     for (Image &im : images) destroy_bitmap(im.bitmap);
     brivola_exit();

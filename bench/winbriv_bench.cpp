@@ -6,6 +6,7 @@
 // and the compressed sizes of both codecs for each data set.
 #include "bench_files.h"
 #include "bytes.h"
+#include "ratio_reporter.h"
 #include "winbriv.h"
 
 #include <benchmark/benchmark.h>
@@ -274,56 +275,23 @@ void pack_deflate6(benchmark::State &st, const DataSet *s) {
 // Summary
 // ---------------------------------------------------------------------------------------------------
 
-// The console output as usual, plus each benchmark's bytes per second by name. With repetitions the
-// median is kept; a failed run is left out.
-class CapturingReporter : public benchmark::ConsoleReporter {
-  public:
-    explicit CapturingReporter(OutputOptions options) : ConsoleReporter(options) {}
-    void ReportRuns(const std::vector<Run> &runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.error_occurred) continue;
-            auto rate = run.counters.find("bytes_per_second");
-            if (rate == run.counters.end()) continue;
-            std::string name = run.run_name.function_name;
-            bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type == Run::RT_Iteration ? medians_.count(name) == 0 : median) {
-                rates_[name] = rate->second.value;
-                if (median) medians_[name] = true;
-            }
-        }
-    }
-    const std::map<std::string, double> &rates() const { return rates_; }
-
-  private:
-    std::map<std::string, double> rates_;
-    std::map<std::string, bool> medians_;
-};
-
-void print_ratio(const std::map<std::string, double> &rates, const std::string &label,
-                 const std::string &ours, const std::string &peer) {
-    auto a = rates.find(ours);
-    auto b = rates.find(peer);
-    if (a == rates.end() || b == rates.end()) return;
-    std::printf("  %-44s %8.1f / %8.1f MB/s = %5.2fx\n", label.c_str(), a->second / 1e6, b->second / 1e6,
-                a->second / b->second);
-}
-
-void print_summary(const std::map<std::string, double> &rates, const std::vector<DataSet> &sets) {
+void print_summary(const RatioReporter &reporter, const std::vector<DataSet> &sets) {
     // The table above counts in 2^20 bytes; the summary in 10^6.
     std::printf("\nSpeed, ours / peer, in MB/s (10^6 bytes of data); above 1x ours is faster\n");
-    print_ratio(rates, "pack_getc / getc_unlocked", "plain/pack_getc", "plain/getc_unlocked");
-    print_ratio(rates, "pack_getc inline / getc_unlocked", "plain/pack_getc_inline", "plain/getc_unlocked");
-    print_ratio(rates, "pack_getc / getc (both calls)", "plain/pack_getc", "plain/getc");
+    reporter.print_ratio("pack_getc / getc_unlocked", "plain/pack_getc", "plain/getc_unlocked", 1e6, "MB/s");
+    reporter.print_ratio("pack_getc inline / getc_unlocked", "plain/pack_getc_inline", "plain/getc_unlocked",
+                         1e6, "MB/s");
+    reporter.print_ratio("pack_getc / getc (both calls)", "plain/pack_getc", "plain/getc", 1e6, "MB/s");
     for (const char *block : {"64", "4096", "65536"})
-        print_ratio(rates, std::string("pack_fread ") + block + " / fread " + block,
-                    std::string("plain/pack_fread/") + block, std::string("plain/fread/") + block);
+        reporter.print_ratio(std::string("pack_fread ") + block + " / fread " + block,
+                             std::string("plain/pack_fread/") + block, std::string("plain/fread/") + block,
+                             1e6, "MB/s");
     for (const DataSet &s : sets)
-        print_ratio(rates, "packed read / inflate (" + s.name + ")", "unpack/" + s.name + "/pack_fread",
-                    "unpack/" + s.name + "/inflate");
+        reporter.print_ratio("packed read / inflate (" + s.name + ")", "unpack/" + s.name + "/pack_fread",
+                             "unpack/" + s.name + "/inflate", 1e6, "MB/s");
     for (const DataSet &s : sets)
-        print_ratio(rates, "packed write / deflate6 (" + s.name + ")", "pack/" + s.name + "/pack_fwrite",
-                    "pack/" + s.name + "/deflate6");
+        reporter.print_ratio("packed write / deflate6 (" + s.name + ")", "pack/" + s.name + "/pack_fwrite",
+                             "pack/" + s.name + "/deflate6", 1e6, "MB/s");
 
     std::printf("\nCompressed size / original (smaller is better)\n");
     for (const DataSet &s : sets) {
@@ -384,9 +352,9 @@ int main(int argc, char **argv) {
         benchmark::RegisterBenchmark(("pack/" + s.name + "/deflate6").c_str(), pack_deflate6, &s)->Unit(ms);
     }
 
-    CapturingReporter reporter(options);
+    RatioReporter reporter(options, "bytes_per_second");
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    print_summary(reporter.rates(), sets);
+    print_summary(reporter, sets);
     benchmark::Shutdown();
     return 0;
 }
