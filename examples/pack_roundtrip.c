@@ -40,7 +40,8 @@ int main(int argc, char **argv) {
     if (in == NULL || packed == NULL) return fail("cannot reopen", argv[2]);
     while ((n = pack_fread(block, sizeof block, packed)) > 0) {
         if (pack_fread(check, n, in) != n || memcmp(block, check, (size_t)n) != 0) {
-            fprintf(stderr, "pack_roundtrip: %s does not unpack to %s (at byte %ld)\n", argv[2], argv[1], unpacked);
+            fprintf(stderr, "pack_roundtrip: %s does not unpack to %s (at byte %ld)\n", argv[2], argv[1],
+                    unpacked);
             return 1;
         }
         unpacked += n;

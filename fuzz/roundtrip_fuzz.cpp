@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     int got = pack_fread(back.data(), static_cast<int>(size + 1), in);
     pack_fclose(in);
     std::remove(name.c_str());
-    if (got != static_cast<int>(size) || (size > 0 && std::memcmp(back.data(), data, size) != 0)) std::abort();
+    if (got != static_cast<int>(size) || (size > 0 && std::memcmp(back.data(), data, size) != 0))
+        std::abort();
     return 0;
 }

@@ -29,7 +29,6 @@ std::map<std::string, std::deque<Injection>, std::less<>> &the_injections() {
     return injections;
 }
 
-
 struct StatusName {
     HRESULT code;
     const char *name;
