@@ -7,14 +7,25 @@
 
 #include <cstring>
 
+namespace {
+
+// Looks the name up and releases the search; true when errno is 0 afterwards, which a nonzero errno on
+// entry makes false whatever the search found.
+bool first_match(const char *name, crt::FindData *entry) {
+    crt::FindHandle search = crt::findfirst(name, entry);
+    bool found = errno == 0;
+    if (search != -1) crt::findclose(search);
+    return found;
+}
+
+} // namespace
+
 int file_exists(const char *name, int attr, int *attr_out) {
     crt::FindData entry;
-    crt::FindHandle search = crt::findfirst(name, &entry);
+    bool found = first_match(name, &entry);
     // The attribute argument selects nothing: the caller gets back the value it passed.
     if (attr_out != nullptr) *attr_out = attr;
-    int result = errno == 0 ? -1 : 0;
-    if (search != -1) crt::findclose(search);
-    return result;
+    return found ? -1 : 0;
 }
 
 int exists(const char *name) {
@@ -23,18 +34,12 @@ int exists(const char *name) {
 
 int file_size(const char *name) {
     crt::FindData entry;
-    crt::FindHandle search = crt::findfirst(name, &entry);
-    int result = errno == 0 ? static_cast<int>(entry.size) : 0;
-    if (search != -1) crt::findclose(search);
-    return result;
+    return first_match(name, &entry) ? static_cast<int>(entry.size) : 0;
 }
 
 int32_t file_time(const char *name) {
     crt::FindData entry;
-    crt::FindHandle search = crt::findfirst(name, &entry);
-    int32_t result = errno == 0 ? static_cast<int32_t>(entry.time_write) : 0;
-    if (search != -1) crt::findclose(search);
-    return result;
+    return first_match(name, &entry) ? static_cast<int32_t>(entry.time_write) : 0;
 }
 
 int delete_file(const char *name) {
