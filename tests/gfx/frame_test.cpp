@@ -39,6 +39,8 @@ TEST(Frame, StartsAgainAfterShutdown) {
     EXPECT_EQ(flip(again), 1);
     std::vector<uint8_t> shown = visible_pixels(again);
     EXPECT_EQ(std::count(shown.begin(), shown.end(), 7), 320 * 200);
+    ASSERT_EQ(_do_install_keyboard(), 0) << "the keyboard comes with fresh objects too";
+    EXPECT_EQ(poll_keyboard(), 0);
     EXPECT_EQ(export_key(), keys);
     brivola_exit();
 }
