@@ -10,3 +10,9 @@ if(WINBRIV_SANITIZE)
   # Internal invariants are checked in this build.
   target_compile_options(winbriv_sanitize INTERFACE -UNDEBUG)
 endif()
+
+# Coverage for the fuzzing engine in everything the fuzz targets run, the library included.
+if(WINBRIV_FUZZ)
+  target_compile_options(winbriv_sanitize INTERFACE -fsanitize=fuzzer-no-link)
+  target_link_options(winbriv_sanitize INTERFACE -fsanitize=fuzzer-no-link)
+endif()
