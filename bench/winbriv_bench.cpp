@@ -111,15 +111,14 @@ void plain_pack_getc(benchmark::State &st, const DataSet *s) {
     set_bytes(st, s->data.size());
 }
 
-// The byte fast path that the header allows a caller to run itself.
+// The header's inline form of the byte fast path, run in the caller.
 void plain_pack_getc_inline(benchmark::State &st, const DataSet *s) {
     for (auto _ : st) {
         PackStream *f = pack_fopen(s->plain_path.c_str(), "r");
         size_t n = 0;
         unsigned sum = 0;
-        for (;;) {
-            int c = --f->count > 0 ? *f->cursor++ : _sort_out_getc(f);
-            if (c == EOF) break;
+        int c;
+        while ((c = pack_getc_inline(f)) != EOF) {
             sum += static_cast<unsigned>(c);
             ++n;
         }
