@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -105,6 +106,8 @@ int main(int argc, char **argv) {
         if (std::strcmp(argv[i], "--frames") == 0) frames = std::atoi(argv[i + 1]);
         if (std::strcmp(argv[i], "--out") == 0) out = argv[i + 1];
     }
+    std::error_code made;
+    std::filesystem::create_directories(out, made);
     Host host;
     if (!host_open(&host, argc, argv)) return 1;
     host_record(&host);
@@ -121,7 +124,7 @@ int main(int argc, char **argv) {
     GfxBitmap *drawn = make_backdrop();
     std::string backdrop_file = out + "/backdrop.pcx";
     if (drawn == nullptr || save_pcx(backdrop_file.c_str(), drawn, palette) != 0)
-        return fail("cannot save backdrop");
+        return fail(("cannot save " + backdrop_file).c_str());
     destroy_bitmap(drawn);
     GfxBitmap *backdrop = load_pcx(backdrop_file.c_str(), loaded);
     GfxBitmap *ball = make_ball();
@@ -157,7 +160,7 @@ int main(int argc, char **argv) {
     // A screenshot of the last frame drawn: after a flip the back buffer holds the one shown before.
     flip(screen);
     std::string shot = out + "/screenshot.pcx";
-    if (save_pcx(shot.c_str(), screen, loaded) != 0) return fail("cannot save screenshot");
+    if (save_pcx(shot.c_str(), screen, loaded) != 0) return fail(("cannot save " + shot).c_str());
     flip(screen);
     fade_out(4);
 

@@ -28,6 +28,9 @@ class Backend {
     virtual void end_mode() {}
     // Shows a frame: a flip, or a change of the displayed colours.
     virtual void present(const FrameView & /*frame*/) {}
+    // Before a flip: a display with a refresh holds it until the next vertical blank, as a flipping
+    // chain does, so a host that flips as fast as it can runs at the display's rate.
+    virtual void wait_for_flip() {}
     // Waits for the next vertical blank; the number of vertical blanks since the last wait (at least 1).
     virtual uint64_t wait_vertical_blank() { return 1; }
     // The keyboard: 256 bytes, 0x80 for a key down, in DirectInput key numbers.

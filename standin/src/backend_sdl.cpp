@@ -1,7 +1,8 @@
 // The SDL2 window backend: the display in a window that the host made and whose events it handles.
 //   implements: presenting each flip and each change of the displayed colours, scaled to the window
 //               with the picture's proportions (black bars around), through an SDL_Renderer and a
-//               streaming texture; the vertical blank as the next 1/60 s boundary of a steady clock;
+//               streaming texture; the vertical blank as the next 1/60 s boundary of a steady clock,
+//               which each flip waits for too;
 //               the keyboard from SDL_GetKeyboardState while the window has the keyboard focus; the
 //               foreground as that focus
 //   does not:   change the window or the screen's mode, handle events, show blits to a primary surface
@@ -70,6 +71,8 @@ class SdlWindowBackend final : public Backend {
         SDL_RenderCopy(renderer_, texture_, nullptr, &place);
         SDL_RenderPresent(renderer_);
     }
+
+    void wait_for_flip() override { wait_vertical_blank(); }
 
     uint64_t wait_vertical_blank() override {
         // Blank n falls at epoch + n / 60 s; wait for the first one after now.

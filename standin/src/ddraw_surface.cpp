@@ -205,6 +205,7 @@ HRESULT Surface::flip(IDirectDrawSurface *target_override, DWORD flags) {
     if (locked_ || back_buffer_->locked_) return DDERR_SURFACEBUSY;
     if (lost_ || back_buffer_->lost_) return DDERR_SURFACELOST;
     // The back buffer's picture becomes the visible one; the back buffer gets what was visible.
+    owner_.backend().wait_for_flip();
     std::swap(pixels_, back_buffer_->pixels_);
     show();
     return DD_OK;
