@@ -68,6 +68,19 @@ void log_call(const std::string &object, const char *op, std::string args, HRESU
     the_log().push_back(PlatformCall{object, op, std::move(args), result});
 }
 
+bool release_reference(const std::string &object, ULONG *refs, ULONG *result, ULONG floor) {
+    HRESULT injected;
+    if (injections_pending && take_injection("Release", &injected)) {
+        log_call(object, "Release", "refs=" + std::to_string(*refs), injected);
+        *result = static_cast<ULONG>(injected);
+        return false;
+    }
+    if (*refs > floor) --*refs;
+    log_call(object, "Release", "refs=" + std::to_string(*refs), DD_OK);
+    *result = *refs;
+    return true;
+}
+
 void reset_call_log() {
     the_log().clear();
     the_injections().clear();

@@ -35,6 +35,11 @@ HRESULT logged_call(const std::string &object, const char *op, Args args, Body b
     return result;
 }
 
+// One Release of an object with `*refs` references: unless its answer is injected (then *result), the
+// count drops by one while it is above `floor`, and *result is the references left. Logged either way.
+// True when the count was lowered, so the caller destroys the object at 0, after the log is written.
+bool release_reference(const std::string &object, ULONG *refs, ULONG *result, ULONG floor = 0);
+
 // Argument texts of the log: "0x1F", "L,T,R,B" or "null", "set" or "null".
 std::string hex(DWORD value);
 std::string rect_text(const RECT *rect);

@@ -110,15 +110,9 @@ HRESULT DirectDraw::WaitForVerticalBlank(DWORD flags, HANDLE event) {
 }
 
 ULONG DirectDraw::Release() {
-    HRESULT injected;
-    if (take_injection("Release", &injected)) {
-        log_call("ddraw", "Release", "refs=" + std::to_string(refs_), injected);
-        return static_cast<ULONG>(injected);
-    }
-    const ULONG left = --refs_;
-    log_call("ddraw", "Release", "refs=" + std::to_string(left), DD_OK);
-    if (left == 0) delete this;
-    return left;
+    ULONG result;
+    if (release_reference("ddraw", &refs_, &result) && refs_ == 0) delete this;
+    return result;
 }
 
 void DirectDraw::destroy_surface(Surface *surface) {

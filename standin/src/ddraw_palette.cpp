@@ -51,15 +51,9 @@ HRESULT Palette::GetEntries(DWORD flags, DWORD base, DWORD count, LPPALETTEENTRY
 }
 
 ULONG Palette::Release() {
-    HRESULT injected;
-    if (take_injection("Release", &injected)) {
-        log_call(name_, "Release", "refs=" + std::to_string(refs_), injected);
-        return static_cast<ULONG>(injected);
-    }
-    const ULONG left = --refs_;
-    log_call(name_, "Release", "refs=" + std::to_string(left), DD_OK);
-    if (left == 0) owner_.destroy_palette(this);
-    return left;
+    ULONG result;
+    if (release_reference(name_, &refs_, &result) && refs_ == 0) owner_.destroy_palette(this);
+    return result;
 }
 
 void Palette::drop_ref() {

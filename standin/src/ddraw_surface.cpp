@@ -133,21 +133,11 @@ HRESULT Surface::Blt(LPRECT dest_rect, IDirectDrawSurface *source, LPRECT source
 }
 
 ULONG Surface::Release() {
-    HRESULT injected;
-    if (take_injection("Release", &injected)) {
-        log_call(name_, "Release", "refs=" + std::to_string(refs_), injected);
-        return static_cast<ULONG>(injected);
-    }
     // A back buffer lives as long as its chain: the chain's own reference is not the caller's to drop.
-    if (kind_ == kBackBuffer) {
-        if (refs_ > 1) --refs_;
-        log_call(name_, "Release", "refs=" + std::to_string(refs_), DD_OK);
-        return refs_;
-    }
-    const ULONG left = --refs_;
-    log_call(name_, "Release", "refs=" + std::to_string(left), DD_OK);
-    if (left == 0) owner_.destroy_surface(this);
-    return left;
+    ULONG result;
+    if (release_reference(name_, &refs_, &result, kind_ == kBackBuffer ? 1 : 0) && refs_ == 0)
+        owner_.destroy_surface(this);
+    return result;
 }
 
 Frame Surface::frame() const {

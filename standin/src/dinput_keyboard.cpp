@@ -37,15 +37,9 @@ HRESULT DirectInput::CreateDevice(REFGUID device, LPDIRECTINPUTDEVICEA *created,
 }
 
 ULONG DirectInput::Release() {
-    HRESULT injected;
-    if (take_injection("Release", &injected)) {
-        log_call("dinput", "Release", "refs=" + std::to_string(refs_), injected);
-        return static_cast<ULONG>(injected);
-    }
-    const ULONG left = --refs_;
-    log_call("dinput", "Release", "refs=" + std::to_string(left), DD_OK);
-    if (left == 0) delete this;
-    return left;
+    ULONG result;
+    if (release_reference("dinput", &refs_, &result) && refs_ == 0) delete this;
+    return result;
 }
 
 void DirectInput::drop_ref() {
@@ -95,15 +89,9 @@ HRESULT KeyboardDevice::GetDeviceState(DWORD size, LPVOID state) {
 }
 
 ULONG KeyboardDevice::Release() {
-    HRESULT injected;
-    if (take_injection("Release", &injected)) {
-        log_call("keyboard", "Release", "refs=" + std::to_string(refs_), injected);
-        return static_cast<ULONG>(injected);
-    }
-    const ULONG left = --refs_;
-    log_call("keyboard", "Release", "refs=" + std::to_string(left), DD_OK);
-    if (left == 0) delete this;
-    return left;
+    ULONG result;
+    if (release_reference("keyboard", &refs_, &result) && refs_ == 0) delete this;
+    return result;
 }
 
 void KeyboardDevice::lose_foreground() {
