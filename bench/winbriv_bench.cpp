@@ -94,75 +94,53 @@ void set_bytes(benchmark::State &st, size_t n) {
 // sides. stdio's buffer is st_blksize (4096 here), the same as a stream's, so both make the same reads.
 // ---------------------------------------------------------------------------------------------------
 
-void plain_pack_getc(benchmark::State &st, const DataSet *s) {
+// One loop for every byte reader: `open` the plain file, take bytes with `next` until EOF, `close`.
+template <typename Open, typename Next, typename Close>
+void read_bytes(benchmark::State &st, const DataSet *s, Open open, Next next, Close close) {
     for (auto _ : st) {
-        PackStream *f = pack_fopen(s->plain_path.c_str(), "r");
+        auto f = open(s->plain_path.c_str());
         size_t n = 0;
         unsigned sum = 0;
         int c;
-        while ((c = pack_getc(f)) != EOF) {
+        while ((c = next(f)) != EOF) {
             sum += static_cast<unsigned>(c);
             ++n;
         }
-        pack_fclose(f);
+        close(f);
         benchmark::DoNotOptimize(sum);
         if (n != s->data.size()) st.SkipWithError("short read");
     }
     set_bytes(st, s->data.size());
+}
+
+PackStream *open_stream(const char *name) {
+    return pack_fopen(name, "r");
+}
+FILE *open_stdio(const char *name) {
+    return std::fopen(name, "rb");
+}
+
+void plain_pack_getc(benchmark::State &st, const DataSet *s) {
+    read_bytes(
+        st, s, open_stream, [](PackStream *f) { return pack_getc(f); }, pack_fclose);
 }
 
 // The header's inline form of the byte fast path, run in the caller.
 void plain_pack_getc_inline(benchmark::State &st, const DataSet *s) {
-    for (auto _ : st) {
-        PackStream *f = pack_fopen(s->plain_path.c_str(), "r");
-        size_t n = 0;
-        unsigned sum = 0;
-        int c;
-        while ((c = pack_getc_inline(f)) != EOF) {
-            sum += static_cast<unsigned>(c);
-            ++n;
-        }
-        pack_fclose(f);
-        benchmark::DoNotOptimize(sum);
-        if (n != s->data.size()) st.SkipWithError("short read");
-    }
-    set_bytes(st, s->data.size());
+    read_bytes(
+        st, s, open_stream, [](PackStream *f) { return pack_getc_inline(f); }, pack_fclose);
 }
 
 void plain_getc_unlocked(benchmark::State &st, const DataSet *s) {
-    for (auto _ : st) {
-        FILE *f = std::fopen(s->plain_path.c_str(), "rb");
-        size_t n = 0;
-        unsigned sum = 0;
-        int c;
-        while ((c = getc_unlocked(f)) != EOF) {
-            sum += static_cast<unsigned>(c);
-            ++n;
-        }
-        std::fclose(f);
-        benchmark::DoNotOptimize(sum);
-        if (n != s->data.size()) st.SkipWithError("short read");
-    }
-    set_bytes(st, s->data.size());
+    read_bytes(
+        st, s, open_stdio, [](FILE *f) { return getc_unlocked(f); }, std::fclose);
 }
 
 // getc called as a function (glibc takes no lock while the process has one thread): a peer for the
 // exported pack_getc, which is a call too.
 void plain_getc(benchmark::State &st, const DataSet *s) {
-    for (auto _ : st) {
-        FILE *f = std::fopen(s->plain_path.c_str(), "rb");
-        size_t n = 0;
-        unsigned sum = 0;
-        int c;
-        while ((c = (getc)(f)) != EOF) {
-            sum += static_cast<unsigned>(c);
-            ++n;
-        }
-        std::fclose(f);
-        benchmark::DoNotOptimize(sum);
-        if (n != s->data.size()) st.SkipWithError("short read");
-    }
-    set_bytes(st, s->data.size());
+    read_bytes(
+        st, s, open_stdio, [](FILE *f) { return (getc)(f); }, std::fclose);
 }
 
 void plain_pack_fread(benchmark::State &st, const DataSet *s, int block) {
