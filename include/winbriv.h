@@ -7,6 +7,13 @@
 #include <stddef.h>
 #include <stdint.h>
 
+/* The release this header belongs to (the build reads its version from these lines). The major
+ * number changes when a program built against an earlier header may no longer work. */
+#define WINBRIV_VERSION_MAJOR 0
+#define WINBRIV_VERSION_MINOR 2
+#define WINBRIV_VERSION_PATCH 0
+#define WINBRIV_VERSION_STRING "0.2.0"
+
 #if defined(_WIN32)
 #define WINBRIV_CALL __cdecl
 #define WINBRIV_API
@@ -16,6 +23,15 @@
 #else
 #define WINBRIV_CALL
 #define WINBRIV_API
+#endif
+
+/* The header's own inline functions: C89 has no inline keyword. */
+#if defined(__cplusplus) || (defined(__STDC_VERSION__) && __STDC_VERSION__ >= 199901L)
+#define WINBRIV_INLINE static inline
+#elif defined(__GNUC__)
+#define WINBRIV_INLINE static __inline__
+#else
+#define WINBRIV_INLINE static
 #endif
 
 #ifdef __cplusplus
@@ -208,10 +224,10 @@ WINBRIV_API int WINBRIV_CALL pack_putc(int c, PackStream *stream);
 WINBRIV_API int WINBRIV_CALL _sort_out_getc(PackStream *stream);
 WINBRIV_API int WINBRIV_CALL _sort_out_putc(int c, PackStream *stream);
 /* The same two fast paths, inline in the caller for byte-at-a-time loops: identical results. */
-static inline int pack_getc_inline(PackStream *stream) {
+WINBRIV_INLINE int pack_getc_inline(PackStream *stream) {
     return --stream->count > 0 ? *stream->cursor++ : _sort_out_getc(stream);
 }
-static inline int pack_putc_inline(int c, PackStream *stream) {
+WINBRIV_INLINE int pack_putc_inline(int c, PackStream *stream) {
     if (++stream->count < PACK_BUFFER_SIZE) {
         *stream->cursor++ = (unsigned char)c;
         return c & 0xFF;

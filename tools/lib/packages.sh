@@ -25,8 +25,9 @@ need_packages() {
 
 # Packages of the native build and its tests.
 NATIVE_PACKAGES=(cmake ninja-build g++ libgtest-dev libsdl2-dev libpng-dev libgif-dev)
-# Packages of the native tests that check files against other image tools (Pillow, ImageMagick).
-TEST_TOOL_PACKAGES=(python3-pil imagemagick)
+# Packages of the native tests that check files against other image tools (Pillow, ImageMagick) and
+# build a program with the installed package's pkg-config flags.
+TEST_TOOL_PACKAGES=(python3-pil imagemagick pkgconf)
 # Packages of the benchmarks (the peers beside the library).
 BENCH_PACKAGES=(libbenchmark-dev zlib1g-dev libsdl2-image-dev)
 # Packages of the Windows build and of running its tests under Wine.

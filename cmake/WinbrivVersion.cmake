@@ -1,0 +1,15 @@
+# The release's version, read from the public header so that the header and the build never disagree.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/../include/winbriv.h winbriv_version_lines
+     REGEX "^#define WINBRIV_VERSION_(MAJOR|MINOR|PATCH|STRING) ")
+foreach(part MAJOR MINOR PATCH)
+  string(REGEX MATCH "WINBRIV_VERSION_${part} ([0-9]+)" match "${winbriv_version_lines}")
+  if(NOT match)
+    message(FATAL_ERROR "include/winbriv.h has no WINBRIV_VERSION_${part}")
+  endif()
+  set(WINBRIV_VERSION_${part} ${CMAKE_MATCH_1})
+endforeach()
+set(WINBRIV_VERSION ${WINBRIV_VERSION_MAJOR}.${WINBRIV_VERSION_MINOR}.${WINBRIV_VERSION_PATCH})
+string(REGEX MATCH "WINBRIV_VERSION_STRING \"([^\"]*)\"" match "${winbriv_version_lines}")
+if(NOT CMAKE_MATCH_1 STREQUAL WINBRIV_VERSION)
+  message(FATAL_ERROR "WINBRIV_VERSION_STRING \"${CMAKE_MATCH_1}\" is not ${WINBRIV_VERSION} in include/winbriv.h")
+endif()
