@@ -7,6 +7,10 @@ if(WINBRIV_SANITIZE)
   target_compile_options(winbriv_sanitize INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
                                                     -fno-sanitize-recover=undefined)
   target_link_options(winbriv_sanitize INTERFACE -fsanitize=address,undefined)
+  # clang's C driver leaves out the C++ part of the sanitizer runtime, which the C++ library needs: C
+  # programs linked with clang get it, and the C++ runtime it rests on, explicitly.
+  target_link_options(winbriv_sanitize INTERFACE
+                      $<$<AND:$<LINK_LANGUAGE:C>,$<C_COMPILER_ID:Clang>>:-fsanitize-link-c++-runtime -lstdc++>)
   # Internal invariants are checked in this build.
   target_compile_options(winbriv_sanitize INTERFACE -UNDEBUG)
 endif()

@@ -23,9 +23,9 @@ void read_chunks(PackStream *enclosing, int depth) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    std::string name = fuzz_file(data, size);
+    FuzzFile input(data, size);
     for (const char *mode : {"r", "rp"}) {
-        PackStream *f = pack_fopen(name.c_str(), mode);
+        PackStream *f = pack_fopen(input.name(), mode);
         if (f == nullptr) continue;
         read_chunks(f, 0);
         pack_fclose(f);

@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    std::string name = fuzz_file(data, size, "kvt!");
-    PackStream *f = pack_fopen(name.c_str(), "rp");
+    FuzzFile input(data, size, "kvt!");
+    PackStream *f = pack_fopen(input.name(), "rp");
     if (f == nullptr) std::abort();
     unsigned char block[777];
     size_t total = 0;

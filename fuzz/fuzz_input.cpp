@@ -1,4 +1,4 @@
-// The fuzz targets' scratch file, one per process in the temporary directory.
+// The fuzz targets' scratch files, named after the process, in the temporary directory.
 #include "fuzz_input.h"
 
 #include <cstdio>
@@ -6,16 +6,20 @@
 #include <cstring>
 #include <unistd.h>
 
-std::string fuzz_file(const uint8_t *data, size_t size, const char *prefix) {
-    static const std::string name = [] {
-        const char *dir = std::getenv("TMPDIR");
-        return std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/winbriv-fuzz-" +
-               std::to_string(getpid());
-    }();
-    FILE *f = std::fopen(name.c_str(), "wb");
+std::string fuzz_scratch_name(const char *suffix) {
+    const char *dir = std::getenv("TMPDIR");
+    return std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/winbriv-fuzz-" +
+           std::to_string(getpid()) + suffix;
+}
+
+FuzzFile::FuzzFile(const uint8_t *data, size_t size, const char *prefix) : name_(fuzz_scratch_name("")) {
+    FILE *f = std::fopen(name_.c_str(), "wb");
     if (f == nullptr) std::abort();
     std::fwrite(prefix, 1, std::strlen(prefix), f);
     if (size > 0) std::fwrite(data, 1, size, f);
     std::fclose(f);
-    return name;
+}
+
+FuzzFile::~FuzzFile() {
+    std::remove(name_.c_str());
 }

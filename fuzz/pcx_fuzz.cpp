@@ -9,9 +9,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static const bool started = brivola_init(nullptr, nullptr) == 0;
     if (!started) std::abort();
-    std::string name = fuzz_file(data, size);
+    FuzzFile input(data, size);
     Palette palette;
-    GfxBitmap *b = load_pcx(name.c_str(), palette);
+    GfxBitmap *b = load_pcx(input.name(), palette);
     if (b != nullptr) {
         if (b->width <= 0 || b->height <= 0) std::abort();
         if (static_cast<double>(b->width) * b->height > (static_cast<double>(size) + 1) * 126 * 2)

@@ -3,12 +3,13 @@
 
 #include "winbriv.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    std::string name = fuzz_file(nullptr, 0) + ".packed";
+    std::string name = fuzz_scratch_name(".packed");
     PackStream *out = pack_fopen(name.c_str(), "wp");
     if (out == nullptr) std::abort();
     // The first byte chooses how the data is divided among writes.

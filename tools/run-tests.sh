@@ -1,11 +1,28 @@
 #!/usr/bin/env bash
-# Runs every test: the native build (debug, with sanitizers, release) and the Windows build under 32-bit
-# Wine in a throw-away prefix, which is removed afterwards. Installs what is missing when run as root.
+# Runs every test: the native build (debug, with sanitizers, release), a short fuzzing run of every fuzz
+# target, and the Windows build under 32-bit Wine in a throw-away prefix, which is removed afterwards. Installs what is missing when run as root.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 . tools/lib/packages.sh
-need_packages "${NATIVE_PACKAGES[@]}" "${TEST_TOOL_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
+need_packages "${NATIVE_PACKAGES[@]}" "${TEST_TOOL_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}" \
+    "${WINDOWS_PACKAGES[@]}"
+
+# The whole run gets a temporary directory of its own (other runs may share /tmp), which must be empty
+# again at the end: a test that leaves a file there fails the run.
+run_tmp=$(mktemp -d "${TMPDIR:-/tmp}/winbriv-tests.XXXXXX")
+export TMPDIR="$run_tmp"
+prefix=
+xvfb_pid=
+stop_wine() {
+    [ -n "$prefix" ] || return 0
+    WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    # The Wine server keeps its socket in a wine-* folder of the temporary directory.
+    rm -rf "$prefix" "$run_tmp"/wine-*
+    prefix= xvfb_pid=
+}
+trap 'stop_wine; rm -rf "$run_tmp"' EXIT
 
 run_preset() {
     echo "== $1"
@@ -18,17 +35,13 @@ run_preset native-debug
 run_preset native-sanitize
 # The release build also builds the benchmarks, so that they keep building.
 run_preset native-release
+# The fuzz targets under clang with libFuzzer, each fuzzed briefly, so that fuzzing keeps working.
+run_preset fuzz
 
 # The Windows tests run in a Wine virtual desktop on an X server of our own, in a fresh 32-bit Wine
-# prefix; all of it is gone when this script ends, however it ends.
-prefix=$(mktemp -d "${TMPDIR:-/tmp}/winbriv-wine.XXXXXX")
-xvfb_pid=
-cleanup() {
-    WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    rm -rf "$prefix"
-}
-trap cleanup EXIT
+# prefix; all of it is gone when this script ends, however it ends. A file the tests leave in Wine's
+# temporary directory fails the run as well.
+prefix=$(mktemp -d "$TMPDIR/winbriv-wine.XXXXXX")
 display=99
 while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
 Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
@@ -41,5 +54,22 @@ wineboot -i >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 640x480 /f >/dev/null 2>&1
 wineserver -w
+wine_temp=$(find "$prefix/drive_c/users" -maxdepth 4 -type d -name Temp -print -quit)
+[ -n "$wine_temp" ] || { echo "The Wine prefix has no temporary directory" >&2; exit 1; }
+wine_temp_before=$(LC_ALL=C ls -A "$wine_temp")
 run_preset mingw
+wine_left=$(LC_ALL=C comm -13 <(echo "$wine_temp_before") <(LC_ALL=C ls -A "$wine_temp"))
+stop_wine
+if [ -n "$wine_left" ]; then
+    echo "The Windows tests left files in Wine's temporary directory:" >&2
+    echo "$wine_left" >&2
+    exit 1
+fi
+
+left=$(find "$run_tmp" -mindepth 1 -maxdepth 1 -printf '%f\n')
+if [ -n "$left" ]; then
+    echo "The tests left files in the temporary directory:" >&2
+    echo "$left" >&2
+    exit 1
+fi
 echo "All tests passed."

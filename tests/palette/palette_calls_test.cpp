@@ -11,10 +11,16 @@ namespace {
 
 class PaletteCalls : public DisplayTest {
   protected:
+    // Each case starts from a stand-in without a log, captured frames or capture of an earlier case.
     void SetUp() override {
+        standin::reset();
         DisplayTest::SetUp();
         standin::record_calls(true);
         standin::clear_calls();
+    }
+    void TearDown() override {
+        DisplayTest::TearDown();
+        standin::reset();
     }
     std::vector<std::string> palette_calls() const {
         std::vector<std::string> out;

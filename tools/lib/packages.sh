@@ -30,5 +30,7 @@ NATIVE_PACKAGES=(cmake ninja-build g++ libgtest-dev libsdl2-dev libpng-dev libgi
 TEST_TOOL_PACKAGES=(python3-pil imagemagick pkgconf)
 # Packages of the benchmarks (the peers beside the library).
 BENCH_PACKAGES=(libbenchmark-dev zlib1g-dev libsdl2-image-dev)
+# Packages of the fuzz build (clang with libFuzzer and the sanitizer runtimes).
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # Packages of the Windows build and of running its tests under Wine.
 WINDOWS_PACKAGES=(g++-mingw-w64-i686 googletest wine wine32:i386 xvfb xdotool)
