@@ -9,6 +9,7 @@
 #include "host.h"
 
 #include "winbriv.h"
+#include "winbriv_keys.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +21,6 @@ namespace {
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 200;
-constexpr int kKeyEscape = 0x01;
 
 // Colours: 0 black (the sprites' transparent colour), 1..63 a sky ramp, 64..127 a ground ramp,
 // 128..191 sprite shades, 255 white.
@@ -142,7 +142,7 @@ int main(int argc, char **argv) {
     Ball balls[5] = {
         {10, 10, 3, 2}, {100, 40, -2, 3}, {200, 80, 4, -1}, {300, 20, -3, -2}, {160, 150, 1, -4}};
     for (int frame = 0; frame < frames && host_pump(&host); ++frame) {
-        if (keyboard && poll_keyboard() == 0 && (key[kKeyEscape] & 0x80)) break;
+        if (keyboard && poll_keyboard() == 0 && (key[KEY_ESC] & 0x80)) break;
         blit(backdrop, screen, 0, 0, 0, 0, kWidth, kHeight);
         for (Ball &b : balls) {
             b.x += b.dx;

@@ -4,11 +4,12 @@
 //               streaming texture; the vertical blank as the next 1/60 s boundary of a steady clock,
 //               which each flip waits for too;
 //               the keyboard from SDL_GetKeyboardState while the window has the keyboard focus; the
-//               foreground as that focus
-//   does not:   change the window or the screen's mode, handle events, show blits to a primary surface
-//               without a flip
+//               foreground as that focus, after pumping the events that have arrived (so the host
+//               polls the keyboard on the thread that made the window, as SDL wants)
+//   does not:   change the window or the screen's mode, take events off the queue, show blits to a
+//               primary surface without a flip
 #include "backend.h"
-#include "sdl_keymap.h"
+#include "key_table.h"
 
 #include <SDL.h>
 
@@ -86,16 +87,20 @@ class SdlWindowBackend final : public Backend {
     }
 
     void read_keys(uint8_t *state) override {
-        if (!has_focus()) return;
+        if (SDL_GetKeyboardFocus() != window_) return;
         int count = 0;
         const Uint8 *down = SDL_GetKeyboardState(&count);
-        for (int i = 0; i < kKeyNumberCount; ++i) {
-            const KeyNumber &k = kKeyNumbers[i];
-            if (k.scancode < count && down[k.scancode]) state[k.key] = 0x80;
-        }
+        for (const KeyEntry &key : kKeyTable)
+            if (key.sdl_scancode < count && down[key.sdl_scancode]) state[key.number] = 0x80;
     }
 
-    bool has_focus() override { return SDL_GetKeyboardFocus() == window_; }
+    // SDL learns of focus changes and key presses only when events are pumped: pumping first takes in
+    // what the host has not pumped yet (the events stay queued for it), so a window just shown, which
+    // the window system has given the focus, is seen in the foreground as it is on Windows.
+    bool has_focus() override {
+        SDL_PumpEvents();
+        return SDL_GetKeyboardFocus() == window_;
+    }
 
   private:
     // A texture of the frame's size on the window's renderer (the host's, or one made here).

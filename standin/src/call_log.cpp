@@ -1,6 +1,5 @@
 // The call log, injected answers and status names of the stand-in's DirectDraw and DirectInput.
 #include "call_log.h"
-#include "status_codes.h"
 
 #include "standin/display_control.h"
 
@@ -28,22 +27,6 @@ std::map<std::string, std::deque<Injection>, std::less<>> &the_injections() {
     static std::map<std::string, std::deque<Injection>, std::less<>> injections;
     return injections;
 }
-
-struct StatusName {
-    HRESULT code;
-    const char *name;
-};
-
-#define STANDIN_STATUS_ENTRY(name, value) {name, #name},
-// Codes that share a value (DDERR_INVALIDPARAMS, DIERR_INVALIDPARAM) take the first name.
-constexpr StatusName kStatusNames[] = {STANDIN_STATUS_CODES(STANDIN_STATUS_ENTRY)};
-#undef STANDIN_STATUS_ENTRY
-constexpr StatusName kMoreStatusNames[] = {
-    {kDDERR_NOTFOUND, "DDERR_NOTFOUND"},
-    {kDDERR_PRIMARYSURFACEALREADYEXISTS, "DDERR_PRIMARYSURFACEALREADYEXISTS"},
-    {kDI_NOEFFECT, "DI_NOEFFECT"},
-    {kDIERR_ACQUIRED, "DIERR_ACQUIRED"},
-};
 
 } // namespace
 
@@ -105,13 +88,7 @@ std::string set_or_null(const void *pointer) {
 }
 
 std::string status_name(HRESULT status) {
-    for (const StatusName &known : kStatusNames)
-        if (known.code == status) return known.name;
-    for (const StatusName &known : kMoreStatusNames)
-        if (known.code == status) return known.name;
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(status));
-    return text;
+    return standin_status_name(status);
 }
 
 const std::vector<PlatformCall> &calls() {

@@ -1,15 +1,13 @@
-// Status codes of the real platform that the stand-in answers but the contract's list leaves out.
+// Status codes of the real platform that the stand-in answers but the library never tests for, as
+// constants of the stand-in's own code (kDI_NOEFFECT, ...), from the control header's list.
 #pragma once
 
 #include "standin/windows.h"
 
 namespace standin {
 
-constexpr HRESULT kDDERR_NOTFOUND = static_cast<HRESULT>(0x887600FFu);
-constexpr HRESULT kDDERR_PRIMARYSURFACEALREADYEXISTS = static_cast<HRESULT>(0x88760234u);
-// Acquire of an acquired device, Unacquire of an unacquired one: success, nothing done (S_FALSE).
-constexpr HRESULT kDI_NOEFFECT = 1;
-// SetDataFormat or SetCooperativeLevel on an acquired device.
-constexpr HRESULT kDIERR_ACQUIRED = static_cast<HRESULT>(0x800700AAu);
+#define STANDIN_MORE_STATUS_CONSTANT(name, value) constexpr HRESULT k##name = static_cast<HRESULT>(value##u);
+STANDIN_MORE_STATUS_CODES(STANDIN_MORE_STATUS_CONSTANT)
+#undef STANDIN_MORE_STATUS_CONSTANT
 
 } // namespace standin

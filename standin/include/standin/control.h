@@ -2,9 +2,22 @@
 // operation. Outside the library's interface; the library never includes it.
 #pragma once
 
+#include "winbriv_standin.h"
+
 namespace standin {
 
-enum class CrtOp { open, read, write, findfirst, findnext, remove, tmpnam, malloc, count_ };
+// The same operations as the C header's standin_crt_op, with its numbers.
+enum class CrtOp {
+    open = STANDIN_CRT_OPEN,
+    read = STANDIN_CRT_READ,
+    write = STANDIN_CRT_WRITE,
+    findfirst = STANDIN_CRT_FINDFIRST,
+    findnext = STANDIN_CRT_FINDNEXT,
+    remove = STANDIN_CRT_REMOVE,
+    tmpnam = STANDIN_CRT_TMPNAM,
+    malloc = STANDIN_CRT_MALLOC,
+    count_
+};
 
 // After `skip` more calls of `op` succeed, the following `count` calls fail: open, findfirst,
 // findnext, remove and tmpnam with `error` in errno; malloc with null; read and write transfer

@@ -2,6 +2,8 @@
 // build. Handles are opaque pointers: a window handle is null (headless) or an SDL_Window * of the host.
 #pragma once
 
+#include "winbriv_standin.h"
+
 #include <cstdint>
 
 using HRESULT = int32_t;
@@ -33,29 +35,8 @@ struct RECT {
 };
 using LPRECT = RECT *;
 
-// Status codes of the platform, from one list: the constants, and the names that tests print.
-#define STANDIN_STATUS_CODES(X)                                                                              \
-    X(DD_OK, 0x00000000)                                                                                     \
-    X(DDERR_GENERIC, 0x80004005)                                                                             \
-    X(DDERR_UNSUPPORTED, 0x80004001)                                                                         \
-    X(DDERR_INVALIDPARAMS, 0x80070057)                                                                       \
-    X(DDERR_OUTOFMEMORY, 0x8007000E)                                                                         \
-    X(DDERR_INVALIDRECT, 0x88760096)                                                                         \
-    X(DDERR_INVALIDOBJECT, 0x88760082)                                                                       \
-    X(DDERR_NOEXCLUSIVEMODE, 0x887600E1)                                                                     \
-    X(DDERR_NOTLOCKED, 0x887602B8)                                                                           \
-    X(DDERR_SURFACEBUSY, 0x887601AE)                                                                         \
-    X(DDERR_SURFACELOST, 0x887601C2)                                                                         \
-    X(DDERR_WASSTILLDRAWING, 0x8876021C)                                                                     \
-    X(DDERR_NOTFLIPPABLE, 0x8876014E)                                                                        \
-    X(DDERR_NOPALETTEATTACHED, 0x8876016E)                                                                   \
-    X(DIERR_NOTACQUIRED, 0x8007000C)                                                                         \
-    X(DIERR_INPUTLOST, 0x8007001E)                                                                           \
-    X(DIERR_OTHERAPPHASPRIO, 0x80070005)                                                                     \
-    X(DIERR_INVALIDPARAM, 0x80070057)                                                                        \
-    X(DIERR_DEVICENOTREG, 0x80040154)                                                                        \
-    X(DIERR_NOTINITIALIZED, 0x80070015)
-
+// Status codes of the platform, from the one list of the control header: the constants here, and the
+// names that tests print.
 #define STANDIN_STATUS_CONSTANT(name, value) constexpr HRESULT name = static_cast<HRESULT>(value##u);
 STANDIN_STATUS_CODES(STANDIN_STATUS_CONSTANT)
 #undef STANDIN_STATUS_CONSTANT

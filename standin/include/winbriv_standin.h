@@ -1,0 +1,200 @@
+/* The stand-in platform's controls, for hosts and tests of the native build, in C (C89 and later) and
+ * C++: capture what the display shows (PNG stills, an animated GIF), set keys and the foreground, read
+ * the vertical-blank count, name status codes, read the log of platform calls and make calls fail.
+ * Outside the library's interface: the library never includes this header, and the Windows build has
+ * none of it. Link with libwinbriv_standin. One display, one keyboard, one thread. */
+#ifndef WINBRIV_STANDIN_H
+#define WINBRIV_STANDIN_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+/* ===================================================================================================== */
+/* Status codes                                                                                          */
+/* ===================================================================================================== */
+
+/* The answers of the stand-in's DirectDraw and DirectInput, with the real platform's values, from one
+ * list of X(name, value): the C constants below, the C++ constants of the stand-in's platform headers
+ * and the names of standin_status_name all come from it. These are the codes the library relies on: */
+#define STANDIN_STATUS_CODES(X)                                                                              \
+    X(DD_OK, 0x00000000)                                                                                     \
+    X(DDERR_GENERIC, 0x80004005)                                                                             \
+    X(DDERR_UNSUPPORTED, 0x80004001)                                                                         \
+    X(DDERR_INVALIDPARAMS, 0x80070057)                                                                       \
+    X(DDERR_OUTOFMEMORY, 0x8007000E)                                                                         \
+    X(DDERR_INVALIDRECT, 0x88760096)                                                                         \
+    X(DDERR_INVALIDOBJECT, 0x88760082)                                                                       \
+    X(DDERR_NOEXCLUSIVEMODE, 0x887600E1)                                                                     \
+    X(DDERR_NOTLOCKED, 0x887602B8)                                                                           \
+    X(DDERR_SURFACEBUSY, 0x887601AE)                                                                         \
+    X(DDERR_SURFACELOST, 0x887601C2)                                                                         \
+    X(DDERR_WASSTILLDRAWING, 0x8876021C)                                                                     \
+    X(DDERR_NOTFLIPPABLE, 0x8876014E)                                                                        \
+    X(DDERR_NOPALETTEATTACHED, 0x8876016E)                                                                   \
+    X(DIERR_NOTACQUIRED, 0x8007000C)                                                                         \
+    X(DIERR_INPUTLOST, 0x8007001E)                                                                           \
+    X(DIERR_OTHERAPPHASPRIO, 0x80070005)                                                                     \
+    X(DIERR_INVALIDPARAM, 0x80070057)                                                                        \
+    X(DIERR_DEVICENOTREG, 0x80040154)                                                                        \
+    X(DIERR_NOTINITIALIZED, 0x80070015)
+
+/* ... and these the stand-in answers where the real platform does, though the library never tests
+ * for them (DI_NOEFFECT is a success: Acquire of an acquired keyboard, Unacquire of an unacquired one). */
+#define STANDIN_MORE_STATUS_CODES(X)                                                                         \
+    X(DDERR_NOTFOUND, 0x887600FF)                                                                            \
+    X(DDERR_PRIMARYSURFACEALREADYEXISTS, 0x88760234)                                                         \
+    X(DI_NOEFFECT, 0x00000001)                                                                               \
+    X(DIERR_ACQUIRED, 0x800700AA)
+
+/* STANDIN_DD_OK, STANDIN_DDERR_SURFACELOST, STANDIN_DIERR_INPUTLOST, ...: compare them with the int32_t
+ * that the library's functions return (poll_keyboard, bitmap_unlock, the fills, the palette calls). */
+#define STANDIN_STATUS_ENUMERATOR(name, value) , STANDIN_##name = (int32_t)value##u
+enum standin_status {
+    STANDIN_OK = 0 /* DD_OK, DI_OK */
+    STANDIN_STATUS_CODES(STANDIN_STATUS_ENUMERATOR) STANDIN_MORE_STATUS_CODES(STANDIN_STATUS_ENUMERATOR)
+};
+#undef STANDIN_STATUS_ENUMERATOR
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* "DDERR_SURFACELOST" for a code of the lists above (codes that share a value, DDERR_INVALIDPARAMS and
+ * DIERR_INVALIDPARAM, take the first name), else the code in hex, "0x887601C2". A name is a constant
+ * string; a hex text is valid until the next call. */
+const char *standin_status_name(int32_t status);
+
+/* ===================================================================================================== */
+/* The display                                                                                           */
+/* ===================================================================================================== */
+
+/* One displayed colour, 0..255 a component (flags: the platform's, unused). */
+typedef struct standin_colour {
+    unsigned char red, green, blue, flags;
+} standin_colour;
+
+/* A frame as the display showed it: width * height colour numbers row after row, the 256 colours they
+ * stood for, and the vertical-blank count when it was shown. A 0 x 0 frame with no pixels when there
+ * is no display mode. */
+typedef struct standin_frame {
+    int width;
+    int height;
+    const unsigned char *pixels;
+    const standin_colour *palette;
+    uint64_t vblank;
+} standin_frame;
+
+/* What the display shows now: the visible surface of the primary flipping chain with the palette
+ * attached to it. The frame's pointers are valid until the next call of standin_visible_frame. */
+void standin_visible_frame(standin_frame *frame);
+/* Writes the visible frame, or any frame, as an 8-bit PNG (palette image). 0 on success, -1 when the
+ * file cannot be written or there is no frame. */
+int standin_write_png(const char *path);
+int standin_write_frame_png(const standin_frame *frame, const char *path);
+
+/* Recording: while on, every flip and every change of the attached palette's colours appends the frame
+ * then shown. Off by default and after standin_reset; standin_set_capture(1) starts a recording,
+ * standin_set_capture(0) stops it, standin_write_gif writes it, standin_clear_captured_frames forgets it. */
+void standin_set_capture(int on);
+int standin_captured_frame_count(void);
+/* Frame `index` (0 first) of the recording; 0, or -1 for an index out of range. Its pointers are valid
+ * until the recording changes. */
+int standin_captured_frame(int index, standin_frame *frame);
+void standin_clear_captured_frames(void);
+/* Writes the recording as an animated GIF in which each frame lasts from its vertical blank to the next
+ * one's at 60 Hz (the last one 1 s). 0 on success, -1 on failure or when nothing was recorded. */
+int standin_write_gif(const char *path);
+
+/* Vertical blanks counted so far: headless, each wait for the vertical blank returns at once and counts
+ * one; in an SDL window each waits for the next 1/60 s, and so does each flip. */
+uint64_t standin_vblank_count(void);
+
+/* ===================================================================================================== */
+/* The keyboard                                                                                          */
+/* ===================================================================================================== */
+
+/* The headless keyboard: the key with this number (winbriv_keys.h: KEY_ESC, KEY_A, ...) is down while
+ * `down` is nonzero, up otherwise; numbers outside 0..255 are ignored. standin_release_keys lets every
+ * key up. The library sees a change at its next poll_keyboard. */
+void standin_set_key(int key, int down);
+void standin_release_keys(void);
+/* Whether the host's window is in the foreground (the default, and after standin_reset). Leaving it
+ * loses the keyboard, as on Windows: poll_keyboard then answers STANDIN_DIERR_INPUTLOST once and
+ * STANDIN_DIERR_NOTACQUIRED afterwards, and a keyboard cannot be installed while in the background.
+ * Once back, remove_keyboard and _do_install_keyboard acquire it again. In an SDL window the
+ * foreground is the window's keyboard focus, and this setting has no effect. */
+void standin_set_foreground(int foreground);
+
+/* ===================================================================================================== */
+/* Surfaces                                                                                              */
+/* ===================================================================================================== */
+
+/* Surfaces created from now on may take this many bytes of pixel memory in all; creating one answers
+ * STANDIN_DDERR_OUTOFMEMORY beyond it. 0 lifts the cap (the default). */
+void standin_set_surface_memory_cap(size_t bytes);
+/* Surfaces created from now on have rows this many bytes wider than their width (default 0). */
+void standin_set_pitch_padding(int bytes);
+/* Every surface loses its memory: blits, locks and flips answer STANDIN_DDERR_SURFACELOST until the
+ * surface is restored. */
+void standin_lose_surfaces(void);
+/* Bytes of pixel memory held by the surfaces that exist now, and the platform objects alive now. */
+size_t standin_surface_memory_in_use(void);
+int standin_live_objects(void);
+
+/* ===================================================================================================== */
+/* The call log and injected answers                                                                     */
+/* ===================================================================================================== */
+
+/* One call the library made on a DirectDraw or DirectInput object, or of a creation function: the
+ * object called ("ddraw", "surface 2", "keyboard", ... or "" for a creation function), the operation
+ * ("Flip", "GetDeviceState", ...), its arguments in the form the C++ header standin/display_control.h
+ * lists, and what it returned. */
+typedef struct standin_call {
+    const char *object;
+    const char *op;
+    const char *args;
+    int32_t result;
+} standin_call;
+
+/* Starts (nonzero) or stops recording calls; off by default and after standin_reset. */
+void standin_record_calls(int on);
+int standin_call_count(void);
+/* Call `index` (0 first) of the log; 0, or -1 for an index out of range. Its strings are valid until
+ * the log changes. */
+int standin_call_at(int index, standin_call *call);
+void standin_clear_calls(void);
+/* After `skip` more calls of the operation `op` (as in the log) answer normally, the following `count`
+ * calls do nothing and answer `result`. Injections for the same operation queue up. */
+void standin_inject(const char *op, int skip, int count, int32_t result);
+
+/* The C runtime's calls: after `skip` more calls of `op` succeed, the following `count` fail (open,
+ * findfirst, findnext, remove and tmpnam with `error` in errno; malloc with null; read and write move
+ * fewer bytes than asked). */
+enum standin_crt_op {
+    STANDIN_CRT_OPEN,
+    STANDIN_CRT_READ,
+    STANDIN_CRT_WRITE,
+    STANDIN_CRT_FINDFIRST,
+    STANDIN_CRT_FINDNEXT,
+    STANDIN_CRT_REMOVE,
+    STANDIN_CRT_TMPNAM,
+    STANDIN_CRT_MALLOC
+};
+void standin_crt_inject_failure(enum standin_crt_op op, int skip, int count, int error);
+void standin_crt_reset(void);
+/* Calls of `op` made since the last standin_crt_reset. */
+long standin_crt_call_count(enum standin_crt_op op);
+
+/* ===================================================================================================== */
+/* Everything                                                                                            */
+/* ===================================================================================================== */
+
+/* Forgets the log (and stops recording), injected answers, the recording, caps, padding and keys, sets
+ * the foreground and restarts the numbering of objects. Live objects are left alone. */
+void standin_reset(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* WINBRIV_STANDIN_H */
