@@ -1,15 +1,19 @@
 // Throughput of the packed-file streams beside their peers, all on the same data in one run:
 //   plain/...   reading a cached plain file byte by byte and in blocks, against stdio;
-//   unpack/...  reading a packed file, against zlib inflate of the same data compressed at level 6;
-//   pack/...    writing a packed file, against zlib deflate at level 6.
+//   unpack/...  reading a packed file, against zlib inflate (level 6) and LZ4 decoding (LZ4HC data);
+//   pack/...    writing a packed file, against zlib deflate at level 6, LZ4HC at its default level,
+//               and the library's encoder as it was before its rewrite ("previous", same bytes).
 // After the runs a summary gives each pair's speeds and their ratio (ours / peer, above 1 is faster),
-// and the compressed sizes of both codecs for each data set.
+// and the compressed sizes of the codecs for each data set.
 #include "bench_files.h"
 #include "bytes.h"
+#include "previous_lzss_encoder.h"
 #include "ratio_reporter.h"
 #include "winbriv.h"
 
 #include <benchmark/benchmark.h>
+#include <lz4.h>
+#include <lz4hc.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -25,17 +29,23 @@ namespace {
 
 constexpr size_t kMiB = 1024 * 1024;
 constexpr int kZlibLevel = 6;
+constexpr int kLz4Level = LZ4HC_CLEVEL_DEFAULT;
+constexpr int kPackedMagic = 0x6B767421; // "kvt!"
+constexpr int kEncoderBlock = 4095;      // what a packed stream hands its encoder at a time
 
-// One data set and its three files: plain, packed ("wp") and zlib level 6 (compress2's format).
+// One data set and its files: plain, packed ("wp"), zlib level 6 (compress2's format) and an LZ4 block
+// made by LZ4HC.
 struct DataSet {
     std::string name;
     Bytes data;
     std::string plain_path;
     std::string packed_path;
     std::string zlib_path;
+    std::string lz4_path;
     std::string out_path; // written by the pack/... benchmarks
     int64_t packed_size = 0;
     int64_t zlib_size = 0;
+    int64_t lz4_size = 0;
 };
 
 [[noreturn]] void fail(const std::string &what) {
@@ -50,6 +60,22 @@ bool pack_file(const std::string &path, const Bytes &data) {
     return pack_fclose(f) == 0 && ok;
 }
 
+// A packed file made as a "wp" stream makes it, but by the previous encoder: the magic, then the data
+// handed to the encoder in the stream's blocks, the last one marked.
+bool pack_file_previous(const std::string &path, const Bytes &data) {
+    PackStream *f = pack_fopen(path.c_str(), "w");
+    if (f == nullptr) return false;
+    pack_mputl(kPackedMagic, f);
+    previous::PackState *state = previous::pack_state_create();
+    bool ok = state != nullptr;
+    for (size_t at = 0; ok && at < data.size(); at += kEncoderBlock) {
+        const int n = static_cast<int>(std::min(data.size() - at, size_t{kEncoderBlock}));
+        ok = previous::encode_block(f, state, n, data.data() + at, at + n == data.size()) == 0;
+    }
+    std::free(state);
+    return pack_fclose(f) == 0 && ok;
+}
+
 Bytes unpack_file(const std::string &path) {
     Bytes out;
     PackStream *f = pack_fopen(path.c_str(), "rp");
@@ -61,7 +87,8 @@ Bytes unpack_file(const std::string &path) {
     return out;
 }
 
-// Writes the three files of a set and checks that both codecs give the data back.
+// Writes the files of a set and checks that every codec gives the data back, and that the previous
+// encoder writes the same packed file as the library.
 DataSet make_set(const ScratchDir &dir, const std::string &name, Bytes data) {
     DataSet s;
     s.name = name;
@@ -69,10 +96,13 @@ DataSet make_set(const ScratchDir &dir, const std::string &name, Bytes data) {
     s.plain_path = dir.path(name + ".bin");
     s.packed_path = dir.path(name + ".kvt");
     s.zlib_path = dir.path(name + ".z");
+    s.lz4_path = dir.path(name + ".lz4");
     s.out_path = dir.path(name + ".out");
     write_file(s.plain_path, s.data);
     if (!pack_file(s.packed_path, s.data)) fail("cannot pack " + s.packed_path);
     if (unpack_file(s.packed_path) != s.data) fail("packed round trip differs for " + name);
+    if (!pack_file_previous(s.out_path, s.data)) fail("cannot pack " + s.out_path);
+    if (read_file(s.out_path) != read_file(s.packed_path)) fail("the encoders' files differ for " + name);
 
     uLongf zlen = compressBound(s.data.size());
     Bytes z(zlen);
@@ -80,8 +110,23 @@ DataSet make_set(const ScratchDir &dir, const std::string &name, Bytes data) {
     z.resize(zlen);
     write_file(s.zlib_path, z);
 
+    const int size = static_cast<int>(s.data.size());
+    Bytes l(static_cast<size_t>(LZ4_compressBound(size)));
+    const int llen =
+        LZ4_compress_HC(reinterpret_cast<const char *>(s.data.data()), reinterpret_cast<char *>(l.data()),
+                        size, static_cast<int>(l.size()), kLz4Level);
+    if (llen <= 0) fail("LZ4_compress_HC");
+    l.resize(static_cast<size_t>(llen));
+    Bytes back(s.data.size());
+    if (LZ4_decompress_safe(reinterpret_cast<const char *>(l.data()), reinterpret_cast<char *>(back.data()),
+                            llen, size) != size ||
+        back != s.data)
+        fail("LZ4 round trip differs for " + name);
+    write_file(s.lz4_path, l);
+
     s.packed_size = file_size(s.packed_path);
     s.zlib_size = file_size(s.zlib_path);
+    s.lz4_size = file_size(s.lz4_path);
     return s;
 }
 
@@ -215,6 +260,24 @@ void unpack_inflate(benchmark::State &st, const DataSet *s) {
     set_bytes(st, s->data.size());
 }
 
+// LZ4's peer: the block read whole with fread, then LZ4_decompress_safe into the output buffer.
+void unpack_lz4(benchmark::State &st, const DataSet *s) {
+    Bytes in(static_cast<size_t>(s->lz4_size));
+    Bytes out(s->data.size());
+    for (auto _ : st) {
+        FILE *f = std::fopen(s->lz4_path.c_str(), "rb");
+        size_t in_len = std::fread(in.data(), 1, in.size(), f);
+        std::fclose(f);
+        int got = LZ4_decompress_safe(reinterpret_cast<const char *>(in.data()),
+                                      reinterpret_cast<char *>(out.data()), static_cast<int>(in_len),
+                                      static_cast<int>(out.size()));
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+        if (got != static_cast<int>(s->data.size())) st.SkipWithError("LZ4 decoding failed");
+    }
+    set_bytes(st, s->data.size());
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Packed writing. Both sides start from the data in memory and end with a file: pack_fwrite in 4096-byte
 // pieces into a "wp" stream, or compress2 at level 6 into a buffer that is then written with fwrite.
@@ -231,6 +294,27 @@ void pack_pack_fwrite(benchmark::State &st, const DataSet *s) {
             done += k;
         }
         if (pack_fclose(f) != 0 || done != total) st.SkipWithError("packed write failed");
+    }
+    set_bytes(st, s->data.size());
+}
+
+// The same file by the previous encoder, through a plain stream as a "wp" stream would drive it.
+void pack_previous(benchmark::State &st, const DataSet *s) {
+    for (auto _ : st)
+        if (!pack_file_previous(s->out_path, s->data)) st.SkipWithError("previous encoder failed");
+    set_bytes(st, s->data.size());
+}
+
+void pack_lz4hc(benchmark::State &st, const DataSet *s) {
+    Bytes out(static_cast<size_t>(LZ4_compressBound(static_cast<int>(s->data.size()))));
+    for (auto _ : st) {
+        int len = LZ4_compress_HC(reinterpret_cast<const char *>(s->data.data()),
+                                  reinterpret_cast<char *>(out.data()), static_cast<int>(s->data.size()),
+                                  static_cast<int>(out.size()), kLz4Level);
+        FILE *f = std::fopen(s->out_path.c_str(), "wb");
+        size_t put = std::fwrite(out.data(), 1, static_cast<size_t>(len), f);
+        std::fclose(f);
+        if (len <= 0 || put != static_cast<size_t>(len)) st.SkipWithError("LZ4HC failed");
     }
     set_bytes(st, s->data.size());
 }
@@ -263,18 +347,29 @@ void print_summary(const RatioReporter &reporter, const std::vector<DataSet> &se
         reporter.print_ratio(std::string("pack_fread ") + block + " / fread " + block,
                              std::string("plain/pack_fread/") + block, std::string("plain/fread/") + block,
                              1e6, "MB/s");
-    for (const DataSet &s : sets)
+    for (const DataSet &s : sets) {
         reporter.print_ratio("packed read / inflate (" + s.name + ")", "unpack/" + s.name + "/pack_fread",
                              "unpack/" + s.name + "/inflate", 1e6, "MB/s");
-    for (const DataSet &s : sets)
-        reporter.print_ratio("packed write / deflate6 (" + s.name + ")", "pack/" + s.name + "/pack_fwrite",
-                             "pack/" + s.name + "/deflate6", 1e6, "MB/s");
+        reporter.print_ratio("packed read / LZ4 decode (" + s.name + ")", "unpack/" + s.name + "/pack_fread",
+                             "unpack/" + s.name + "/lz4", 1e6, "MB/s");
+    }
+    for (const DataSet &s : sets) {
+        const std::string pack = "pack/" + s.name + "/";
+        reporter.print_ratio("packed write / previous encoder (" + s.name + ")", pack + "pack_fwrite",
+                             pack + "previous", 1e6, "MB/s");
+        reporter.print_ratio("packed write / deflate6 (" + s.name + ")", pack + "pack_fwrite",
+                             pack + "deflate6", 1e6, "MB/s");
+        reporter.print_ratio("  previous encoder / deflate6 (" + s.name + ")", pack + "previous",
+                             pack + "deflate6", 1e6, "MB/s");
+        reporter.print_ratio("packed write / LZ4HC (" + s.name + ")", pack + "pack_fwrite", pack + "lz4hc",
+                             1e6, "MB/s");
+    }
 
     std::printf("\nCompressed size / original (smaller is better)\n");
     for (const DataSet &s : sets) {
         double size = static_cast<double>(s.data.size());
-        std::printf("  %-8s %5.2f MiB: packed %.3f, zlib-6 %.3f, packed / zlib-6 %.2f\n", s.name.c_str(),
-                    size / kMiB, s.packed_size / size, s.zlib_size / size,
+        std::printf("  %-8s %5.2f MiB: packed %.3f, zlib-6 %.3f, LZ4HC %.3f; packed / zlib-6 %.2f\n",
+                    s.name.c_str(), size / kMiB, s.packed_size / size, s.zlib_size / size, s.lz4_size / size,
                     static_cast<double>(s.packed_size) / static_cast<double>(s.zlib_size));
     }
 }
@@ -322,11 +417,14 @@ int main(int argc, char **argv) {
         benchmark::RegisterBenchmark(("unpack/" + s.name + "/pack_fread").c_str(), unpack_pack_fread, &s)
             ->Unit(ms);
         benchmark::RegisterBenchmark(("unpack/" + s.name + "/inflate").c_str(), unpack_inflate, &s)->Unit(ms);
+        benchmark::RegisterBenchmark(("unpack/" + s.name + "/lz4").c_str(), unpack_lz4, &s)->Unit(ms);
     }
     for (const DataSet &s : sets) {
         benchmark::RegisterBenchmark(("pack/" + s.name + "/pack_fwrite").c_str(), pack_pack_fwrite, &s)
             ->Unit(ms);
+        benchmark::RegisterBenchmark(("pack/" + s.name + "/previous").c_str(), pack_previous, &s)->Unit(ms);
         benchmark::RegisterBenchmark(("pack/" + s.name + "/deflate6").c_str(), pack_deflate6, &s)->Unit(ms);
+        benchmark::RegisterBenchmark(("pack/" + s.name + "/lz4hc").c_str(), pack_lz4hc, &s)->Unit(ms);
     }
 
     RatioReporter reporter(options, "bytes_per_second");

@@ -14,52 +14,184 @@ inline uint64_t load64(const uint8_t *p) {
     return v;
 }
 
-// The key of a descent: its bytes 1-8 and 9-16 as loaded, and as big-endian numbers, which compared
-// as numbers order like the bytes.
-struct Key {
-    const uint8_t *bytes;
-    uint64_t word1, word9;
-    uint64_t order1, order9;
-};
-
-// Compares the key with the string at node, whose first bytes agree: the index (1..17) of the first
-// byte that differs, or 18 when none does, and in *greater whether the key is the greater. The way
-// down waits only for a load, a byte swap and a comparison; the index, found from the same load on
-// the side, only decides the match kept.
-inline int compare(const Key &key, const uint8_t *node, bool *greater) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    uint64_t word = load64(node + 1);
-    uint64_t own = key.order1;
-    int base = 1;
-    uint64_t x = word ^ key.word1;
-    if (x == 0) {
-        word = load64(node + 9);
-        own = key.order9;
-        base = 9;
-        x = word ^ key.word9;
-        if (x == 0) {
-            *greater = key.bytes[17] > node[17];
-            return key.bytes[17] != node[17] ? 17 : 18;
-        }
-    }
-    *greater = own > __builtin_bswap64(word);
-    return base + __builtin_ctzll(x) / 8;
-#else
-    const uint8_t *k = key.bytes;
-    int i = 1;
-    while (i < kMaxMatch && k[i] == node[i]) ++i;
-    *greater = i < kMaxMatch && k[i] > node[i];
-    return i;
-#endif
-}
-
-// The big-endian number of the 8 bytes at p (on other machines unused: compare goes byte by byte).
+// The 8 bytes at p as a big-endian number: compared as numbers, such words order like the bytes, and
+// the first byte that differs is the highest one set in their exclusive or.
 inline uint64_t load64_big(const uint8_t *p) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     return __builtin_bswap64(load64(p));
 #else
     return load64(p);
 #endif
+}
+
+// Bytes 1-16 of a string, as a pair of big-endian words, and their comparison without a branch.
+struct Key16 {
+    uint64_t high; // bytes 1-8
+    uint64_t low;  // bytes 9-16
+};
+
+inline Key16 key16_of(const uint8_t *p) {
+    return {load64_big(p + 1), load64_big(p + 9)};
+}
+
+inline bool equal(Key16 a, Key16 b) {
+    return ((a.high ^ b.high) | (a.low ^ b.low)) == 0;
+}
+
+// a > b for a and b that differ.
+inline unsigned is_greater(Key16 a, Key16 b) {
+#ifdef __SIZEOF_INT128__
+    using Wide = unsigned __int128;
+    return (Wide{b.high} << 64 | b.low) < (Wide{a.high} << 64 | a.low);
+#else
+    const unsigned high_differs = a.high != b.high;
+    return (high_differs & (a.high > b.high)) | (!high_differs & (a.low > b.low));
+#endif
+}
+
+// The index (1..16) of the first byte in which a and b, which differ, differ: one plus the leading
+// zero bytes of the 128-bit exclusive or, counted without a branch.
+inline int first_difference(Key16 a, Key16 b) {
+    const uint64_t high = a.high ^ b.high;
+    const uint64_t low = (a.low ^ b.low) | 1;
+    const int high_zero = high == 0;
+    const int zeros = __builtin_clzll(high | 1) + high_zero + (__builtin_clzll(low) & -high_zero);
+    return 1 + zeros / 8;
+}
+
+// The working view of one block: the state's arrays, and the trees' operations on them. Everything that
+// changes from byte to byte is a local of the block step; only the arrays live in the state.
+struct Trees {
+    uint16_t (*child)[2];
+    uint16_t *parent;
+    const uint8_t *ring;
+};
+
+void trees_init(Trees t) {
+    for (int i = kRootBase; i < kRootBase + 256; ++i) t.child[i][1] = kNil;
+    for (int i = 0; i < kRingSize; ++i) t.parent[i] = kNil;
+}
+
+// r takes the place of p, whose string is the same: a tree never holds one string twice, and the
+// newer position stays.
+inline void replace_node(Trees t, int p, int r) {
+    uint16_t *parent = t.parent;
+    uint16_t(*child)[2] = t.child;
+    const auto node = static_cast<uint16_t>(r);
+    parent[r] = parent[p];
+    child[r][0] = child[p][0];
+    child[r][1] = child[p][1];
+    parent[child[p][0]] = node;
+    parent[child[p][1]] = node;
+    const int up = parent[p];
+    child[up][child[up][1] == p] = node;
+    parent[p] = kNil;
+}
+
+// What an insertion found: the first longest match on the way down (position and length 0..18), and
+// the node that r replaced when a string was the same as its own (NIL otherwise).
+struct Found {
+    int pos;
+    int len;
+    int replaced;
+};
+
+// Enters position r into its tree. With kKeepMatch the longest match on the way down is kept; without
+// it (positions inside an item, whose matches nobody uses) only the way is found.
+//
+// `chained`: the node that the previous insertion, of r - 1, replaced, or NIL. Its string was r - 1's,
+// so when the byte after it equals r's last byte and its successor q + 1 is still in a tree, q + 1's
+// string is r's: the way down must end there (a tree's strings are distinct and never change while in
+// it), every node before it matching less. r then replaces q + 1 without a descent.
+template <bool kKeepMatch> inline Found tree_insert(Trees t, int r, int chained) {
+    const uint8_t *ring = t.ring;
+    const uint8_t *key = ring + r;
+    if (chained != kNil) {
+        const int next = (chained + 1) & kRingMask;
+        if (ring[(chained + kMaxMatch) & kRingMask] == key[kMaxMatch - 1] && t.parent[next] != kNil) {
+            replace_node(t, next, r);
+            return {next, kMaxMatch, next};
+        }
+    }
+
+    uint16_t(*child)[2] = t.child;
+    const int root = kRootBase + key[0];
+    child[r][0] = child[r][1] = kNil;
+    size_t p = child[root][1];
+    if (p == kNil) {
+        child[root][1] = static_cast<uint16_t>(r);
+        t.parent[r] = static_cast<uint16_t>(root);
+        return {0, 0, kNil};
+    }
+    // Strings of one tree share their first byte: keys compare from the second, as bytes 1-16 (two
+    // big-endian words) and byte 17.
+    const Key16 key16 = key16_of(key);
+    int best_pos = 0;
+    int best_len = 0;
+    for (;;) {
+        // The way down is a chain of dependent loads: each step loads the node's string and both its
+        // children at once, and the comparison only picks one, by a conditional move (which way it
+        // goes is a coin toss for a branch predictor).
+        const uint8_t *node = ring + p;
+        const size_t to_left = child[p][0];
+        const size_t to_right = child[p][1];
+        const Key16 node16 = key16_of(node);
+        size_t next;
+        int len = 0;
+        if (__builtin_expect(equal(key16, node16), 0)) {
+            if (key[17] == node[17]) {
+                replace_node(t, static_cast<int>(p), r);
+                return {static_cast<int>(p), kMaxMatch, static_cast<int>(p)};
+            }
+            next = key[17] > node[17] ? to_right : to_left;
+            len = 17;
+        } else {
+            next = is_greater(key16, node16) ? to_right : to_left;
+            if (kKeepMatch) len = first_difference(key16, node16);
+        }
+        if (kKeepMatch) {
+            // Of equally long matches the one met first, nearer the root, is kept.
+            const int longer = -static_cast<int>(len > best_len);
+            best_pos ^= (best_pos ^ static_cast<int>(p)) & longer;
+            best_len ^= (best_len ^ len) & longer;
+        }
+        if (next == kNil) {
+            const bool right = equal(key16, node16) ? key[17] > node[17] : is_greater(key16, node16);
+            child[p][right] = static_cast<uint16_t>(r);
+            t.parent[r] = static_cast<uint16_t>(p);
+            return {best_pos, best_len, kNil};
+        }
+        p = next;
+    }
+}
+
+inline void tree_delete(Trees t, int p) {
+    uint16_t(*child)[2] = t.child;
+    uint16_t *parent = t.parent;
+    if (parent[p] == kNil) return;
+    int q;
+    if (child[p][1] == kNil) {
+        q = child[p][0];
+    } else if (child[p][0] == kNil) {
+        q = child[p][1];
+    } else {
+        // Both children: the rightmost node of the left subtree comes up.
+        q = child[p][0];
+        if (child[q][1] != kNil) {
+            do q = child[q][1];
+            while (child[q][1] != kNil);
+            child[parent[q]][1] = child[q][0];
+            parent[child[q][0]] = parent[q];
+            child[q][0] = child[p][0];
+            parent[child[p][0]] = static_cast<uint16_t>(q);
+        }
+        child[q][1] = child[p][1];
+        parent[child[p][1]] = static_cast<uint16_t>(q);
+    }
+    parent[q] = parent[p];
+    const int up = parent[p];
+    child[up][child[up][1] == p] = static_cast<uint16_t>(q);
+    parent[p] = kNil;
 }
 
 } // namespace
@@ -75,113 +207,9 @@ LzssPackState *lzss_pack_state_create() {
     return state;
 }
 
-void lzss_tree_init(LzssPackState *s) {
-    for (int i = kRootBase; i < kRootBase + 256; ++i) s->tree_right[i] = kNil;
-    for (int i = 0; i < kRingSize; ++i) s->tree_parent[i] = kNil;
-}
-
-namespace {
-
-// Enters position r into its tree and sets match_pos and match_len to the longest match on the way
-// down. Both links of a node are loaded as soon as the node is known and the way on is chosen without
-// a branch: which child comes next depends on the data and is mispredicted half the time, and the
-// loads no longer wait for the comparison.
-inline void tree_insert(int r, LzssPackState *s) {
-    uint16_t *left = s->tree_left;
-    uint16_t *right = s->tree_right;
-    uint16_t *parent = s->tree_parent;
-    const uint8_t *bytes = s->ring + r;
-    const Key key = {bytes, load64(bytes + 1), load64(bytes + 9), load64_big(bytes + 1),
-                     load64_big(bytes + 9)};
-    const int root = kRootBase + bytes[0];
-    int best_len = 0;
-    int best_pos = s->match_pos;
-    left[r] = right[r] = kNil;
-    int p = right[root];
-    if (p == kNil) {
-        right[root] = static_cast<uint16_t>(r);
-        parent[r] = static_cast<uint16_t>(root);
-        s->match_len = 0;
-        return;
-    }
-    for (;;) {
-        int to_left = left[p];
-        int to_right = right[p];
-        bool greater;
-        int i = compare(key, s->ring + p, &greater);
-        // Of equally long matches the one met first, nearer the root, is kept. Masks, not a branch: a
-        // longer match comes at no predictable step.
-        int longer = -static_cast<int>(i > best_len);
-        best_pos ^= (best_pos ^ p) & longer;
-        best_len ^= (best_len ^ i) & longer;
-        if (i >= kMaxMatch) break;
-        int next = greater ? to_right : to_left;
-        if (next == kNil) {
-            (greater ? right : left)[p] = static_cast<uint16_t>(r);
-            parent[r] = static_cast<uint16_t>(p);
-            s->match_pos = best_pos;
-            s->match_len = best_len;
-            return;
-        }
-        p = next;
-    }
-    s->match_pos = best_pos;
-    s->match_len = best_len;
-    // A full match: r takes p's place, so a tree never holds one string twice and the newer stays.
-    parent[r] = parent[p];
-    left[r] = left[p];
-    right[r] = right[p];
-    parent[left[p]] = static_cast<uint16_t>(r);
-    parent[right[p]] = static_cast<uint16_t>(r);
-    if (right[parent[p]] == p)
-        right[parent[p]] = static_cast<uint16_t>(r);
-    else
-        left[parent[p]] = static_cast<uint16_t>(r);
-    parent[p] = kNil;
-}
-
-inline void tree_delete(int p, LzssPackState *s) {
-    uint16_t *left = s->tree_left;
-    uint16_t *right = s->tree_right;
-    uint16_t *parent = s->tree_parent;
-    if (parent[p] == kNil) return;
-    int q;
-    if (right[p] == kNil) {
-        q = left[p];
-    } else if (left[p] == kNil) {
-        q = right[p];
-    } else {
-        q = left[p];
-        if (right[q] != kNil) {
-            do q = right[q];
-            while (right[q] != kNil);
-            right[parent[q]] = left[q];
-            parent[left[q]] = parent[q];
-            left[q] = left[p];
-            parent[left[p]] = static_cast<uint16_t>(q);
-        }
-        right[q] = right[p];
-        parent[right[p]] = static_cast<uint16_t>(q);
-    }
-    parent[q] = parent[p];
-    if (right[parent[p]] == p)
-        right[parent[p]] = static_cast<uint16_t>(q);
-    else
-        left[parent[p]] = static_cast<uint16_t>(q);
-    parent[p] = kNil;
-}
-
-} // namespace
-
-void lzss_tree_insert(int r, LzssPackState *s) {
-    tree_insert(r, s);
-}
-
-void lzss_tree_delete(int p, LzssPackState *s) {
-    tree_delete(p, s);
-}
-
 int lzss_encode_block(PackStream *out, LzssPackState *s, int n, const uint8_t *data, int last) {
+    const Trees trees = {s->tree_child, s->tree_parent, s->ring};
+    uint8_t *ring = s->ring;
     int advance_index = s->advance_index;
     int held_byte = s->held_byte;
     int lookahead_len = s->lookahead_len;
@@ -190,7 +218,11 @@ int lzss_encode_block(PackStream *out, LzssPackState *s, int n, const uint8_t *d
     int last_match_len = s->last_match_len;
     int group_fill = s->group_fill;
     unsigned group_mask = s->group_mask;
-    uint8_t *ring = s->ring;
+    uint8_t group[sizeof s->group];
+    std::memcpy(group, s->group, sizeof group);
+    // The match of an insertion is used by the same call: a block never ends between them. Nor is the
+    // node it replaced known to a later call, which starts without the shortcut.
+    Found found = {s->match_pos, s->match_len, kNil};
     int phase = kPackStart;
     int result = 0;
 
@@ -198,12 +230,12 @@ int lzss_encode_block(PackStream *out, LzssPackState *s, int n, const uint8_t *d
     case kPackAdvancing: goto enter_held_byte;
     case kPackFilling: ++lookahead_len; break;
     default:
-        s->group[0] = 0;
+        group[0] = 0;
         group_mask = 1;
         group_fill = 1;
         oldest_pos = 0;
         ring_pos = kStartPos;
-        lzss_tree_init(s);
+        trees_init(trees);
         lookahead_len = 0;
         break;
     }
@@ -217,37 +249,39 @@ int lzss_encode_block(PackStream *out, LzssPackState *s, int n, const uint8_t *d
         }
         ++lookahead_len;
     }
-    // The 18 zeroed positions before the data go in first, newest last, then the first position.
-    for (int i = 1; i <= kMaxMatch; ++i) tree_insert(ring_pos - i, s);
-    tree_insert(ring_pos, s);
+    // The 18 zeroed positions before the data go in first, from 4077 down, then the first position.
+    // Going down, an insertion does not follow that of the position before it: no shortcut.
+    for (int i = 1; i <= kMaxMatch; ++i) tree_insert<false>(trees, ring_pos - i, kNil);
+    found = tree_insert<true>(trees, ring_pos, kNil);
 
     do {
         // Emit one item.
-        if (s->match_len > lookahead_len) s->match_len = lookahead_len;
-        if (s->match_len <= kThreshold) {
-            s->match_len = 1;
-            s->group[0] |= static_cast<uint8_t>(group_mask);
-            s->group[group_fill++] = ring[ring_pos];
+        if (found.len > lookahead_len) found.len = lookahead_len;
+        if (found.len <= kThreshold) {
+            found.len = 1;
+            group[0] |= static_cast<uint8_t>(group_mask);
+            group[group_fill++] = ring[ring_pos];
         } else {
-            s->group[group_fill++] = static_cast<uint8_t>(s->match_pos & 0xFF);
-            s->group[group_fill++] =
-                static_cast<uint8_t>(((s->match_pos >> 4) & 0xF0) | (s->match_len - (kThreshold + 1)));
+            group[group_fill++] = static_cast<uint8_t>(found.pos & 0xFF);
+            group[group_fill++] =
+                static_cast<uint8_t>(((found.pos >> 4) & 0xF0) | (found.len - (kThreshold + 1)));
         }
         group_mask = (group_mask << 1) & 0xFF;
         if (group_mask == 0) {
-            for (int i = 0; i < group_fill; ++i) stream_putc(s->group[i], out);
+            for (int i = 0; i < group_fill; ++i) stream_putc(group[i], out);
             if (out->flags & PS_ERROR) {
                 result = -1;
                 phase = s->phase;
                 goto save;
             }
-            s->group[0] = 0;
+            group[0] = 0;
             group_mask = 1;
             group_fill = 1;
         }
 
-        // Pass over the item, entering one new byte per position left behind.
-        last_match_len = s->match_len;
+        // Pass over the item, entering one new byte per position left behind. Only the position
+        // after the item needs its match.
+        last_match_len = found.len;
         for (advance_index = 0; advance_index < last_match_len && n > 0;) {
             held_byte = *data++;
             if (--n == 0 && !last) {
@@ -255,27 +289,29 @@ int lzss_encode_block(PackStream *out, LzssPackState *s, int n, const uint8_t *d
                 goto save;
             }
         enter_held_byte:
-            tree_delete(oldest_pos, s);
+            tree_delete(trees, oldest_pos);
             ring[oldest_pos] = static_cast<uint8_t>(held_byte);
             if (oldest_pos < kMaxMatch - 1) ring[kRingSize + oldest_pos] = static_cast<uint8_t>(held_byte);
             oldest_pos = (oldest_pos + 1) & kRingMask;
             ring_pos = (ring_pos + 1) & kRingMask;
-            tree_insert(ring_pos, s);
-            ++advance_index;
+            if (++advance_index < last_match_len)
+                found.replaced = tree_insert<false>(trees, ring_pos, found.replaced).replaced;
+            else
+                found = tree_insert<true>(trees, ring_pos, found.replaced);
         }
         // The data ended inside the item (final call only): the look-ahead shrinks instead.
         while (advance_index < last_match_len) {
             ++advance_index;
-            tree_delete(oldest_pos, s);
+            tree_delete(trees, oldest_pos);
             oldest_pos = (oldest_pos + 1) & kRingMask;
             ring_pos = (ring_pos + 1) & kRingMask;
-            if (--lookahead_len != 0) tree_insert(ring_pos, s);
+            if (--lookahead_len != 0) found = tree_insert<true>(trees, ring_pos, found.replaced);
         }
     } while (lookahead_len > 0);
 
     if (group_fill > 1) {
         for (int i = 0; i < group_fill; ++i) {
-            stream_putc(s->group[i], out);
+            stream_putc(group[i], out);
             if (out->flags & PS_ERROR) {
                 result = -1;
                 phase = s->phase;
@@ -295,5 +331,8 @@ save:
     s->last_match_len = last_match_len;
     s->group_fill = group_fill;
     s->group_mask = static_cast<uint8_t>(group_mask);
+    std::memcpy(s->group, group, sizeof group);
+    s->match_pos = found.pos;
+    s->match_len = found.len;
     return result;
 }

@@ -18,22 +18,24 @@ constexpr int kMaxMatch = 18;                    // longest match, and the size 
 constexpr int kThreshold = 2;                    // a match this long or shorter goes out as a literal
 constexpr int kStartPos = kRingSize - kMaxMatch; // 4078: ring position of the first data byte
 constexpr int kNil = kRingSize;          // "no node"; its slot in the link arrays absorbs writes through it
-constexpr int kRootBase = kRingSize + 1; // tree_right[4097 + b] is the root of strings beginning with b
+constexpr int kRootBase = kRingSize + 1; // tree_child[4097 + b][1] is the root of strings beginning with b
 
 // Encoder phases: what the next call resumes.
 constexpr int kPackStart = 0;     // a new stream: set everything up
 constexpr int kPackFilling = 1;   // the first 18 bytes are arriving; one is stored but not yet counted
 constexpr int kPackAdvancing = 2; // passing over an item; held_byte is read but not yet entered
 
-// The encoder state. Resumption: a call copies these fields into locals, runs until its block is used
-// up and stores them back, so an item may be continued in the next call and the compressed body is the
-// same however the data is divided among calls. A non-final call always returns holding its last byte
-// (phase 1 or 2); only the final call flushes the last group and returns to phase 0.
+// The encoder state. Resumption: a call copies these fields into locals, runs its whole block on them
+// and stores them back only when it returns, so an item may be continued in the next call and the
+// compressed body is the same however the data is divided among calls. A non-final call always returns
+// holding its last byte (phase 1 or 2); only the final call flushes the last group and returns to
+// phase 0.
 //
 // The ring holds the last 4096 data bytes plus a copy of its first 17 bytes at 4096..4112, so the
 // 18-byte string at any position can be compared without wrapping. The trees are binary search trees
 // of ring positions keyed by their 18-byte strings, one per first byte; NIL (4096) has a slot of its own
-// in every link array so that unlinking a node with a missing child needs no test.
+// in every link array so that unlinking a node with a missing child needs no test. A node's two child
+// links sit side by side, so one load fetches both and the comparison picks one by its index.
 struct LzssPackState {
     int32_t phase;          // kPackStart, kPackFilling or kPackAdvancing
     int32_t advance_index;  // bytes of the current item already passed over
@@ -48,8 +50,9 @@ struct LzssPackState {
     int32_t match_pos;      // ring position of the best match of the last insertion
     int32_t match_len;      // its length, 0..18
     // The trees' links, 16 bits each so that the trees and the ring fit a first-level cache together.
-    uint16_t tree_left[kRingSize + 1];        // left child of each position, NIL for none
-    uint16_t tree_right[kRingSize + 1 + 256]; // right child of each position, then the 256 roots
+    // tree_child[p][0] is p's left child and [1] its right one, NIL for none; tree_child[4097 + b][1] is
+    // the root of the strings beginning with b ([0] of a root is unused).
+    alignas(4) uint16_t tree_child[kRingSize + 1 + 256][2];
     uint16_t tree_parent[kRingSize + 1];     // parent of each position (a root slot for a root), NIL when out
     uint8_t ring[kRingSize + kMaxMatch - 1]; // the data bytes by ring position, then the mirror
 };
@@ -82,10 +85,6 @@ int lzss_encode_block(PackStream *parent, LzssPackState *state, int n, const uin
 // Produces up to n (at least 1) data bytes from parent's compressed bytes: fewer only when the parent
 // gave EOF.
 int lzss_decode_block(PackStream *parent, LzssUnpackState *state, int n, uint8_t *out);
-
-void lzss_tree_init(LzssPackState *state);
-void lzss_tree_insert(int r, LzssPackState *state);
-void lzss_tree_delete(int p, LzssPackState *state);
 
 // ===================================================================================================
 // Streams

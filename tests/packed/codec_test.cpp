@@ -1,8 +1,10 @@
-// The LZSS encoder and decoder driven directly: exact bodies for small data, bodies independent of how
-// the data is divided among calls, and decoding in steps that end inside matches.
+// The LZSS encoder and decoder driven directly: exact bodies for small data, the encoder's bodies the
+// same as a plain reference encoder's over a generated corpus however the data is divided among calls,
+// and decoding in steps that end inside matches.
 #include "packed/packed.h"
 
 #include "bytes.h"
+#include "reference_encoder.h"
 #include "scratch.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +139,115 @@ TEST_F(Codec, LongerDataGivesTheSameBodiesAsBefore) {
         EXPECT_EQ(fingerprint(body), c.fingerprint);
     }
 }
+
+// ---- The encoder against the reference encoder -----------------------------------------------------
+
+struct Sample {
+    std::string name;
+    Bytes (*make)();
+};
+
+void PrintTo(const Sample &s, std::ostream *os) {
+    *os << s.name;
+}
+
+// Random bytes drawn from the first `symbols` letters, in runs of 1..`longest_run`.
+Bytes alphabet_runs(size_t n, int symbols, int longest_run, uint32_t seed) {
+    std::mt19937 rng(seed);
+    Bytes out;
+    while (out.size() < n) {
+        auto b = static_cast<uint8_t>('a' + rng() % static_cast<uint32_t>(symbols));
+        size_t run = 1 + rng() % static_cast<uint32_t>(longest_run);
+        for (size_t i = 0; i < run && out.size() < n; ++i) out.push_back(b);
+    }
+    return out;
+}
+
+// A random block of `period` bytes over 16 letters, repeated: matches reach back exactly around the
+// ring's size, where the oldest strings leave the trees.
+Bytes periodic(size_t period, size_t n) {
+    Bytes block = alphabet_runs(period, 16, 1, static_cast<uint32_t>(period));
+    Bytes out;
+    while (out.size() < n) out.push_back(block[out.size() % period]);
+    return out;
+}
+
+// Short inputs: every length up to two look-aheads, of zeros (the ring's start), one letter, and two.
+Bytes short_inputs() {
+    Bytes all;
+    for (size_t len = 1; len <= 40; ++len) {
+        Bytes zeros(len, 0), letter(len, 'a'), two = alphabet_runs(len, 2, 3, static_cast<uint32_t>(len));
+        for (const Bytes *b : {&zeros, &letter, &two}) all.insert(all.end(), b->begin(), b->end());
+    }
+    return all;
+}
+
+const Sample kSamples[] = {
+    {"one_byte", [] { return bytes_of("x"); }},
+    {"seventeen_zeros", [] { return Bytes(17, 0); }},
+    {"eighteen_letters", [] { return Bytes(18, 'q'); }},
+    {"nineteen_mixed", [] { return bytes_of("abcabcabcXabcabcabc"); }},
+    {"short_inputs_in_a_row", short_inputs},
+    {"zeros_run", [] { return Bytes(20000, 0); }},
+    {"ones_run", [] { return Bytes(20000, 0xFF); }},
+    {"runs_of_3_letters", [] { return alphabet_runs(60000, 3, 300, 31); }},
+    {"runs_of_1_to_40", [] { return alphabet_runs(60000, 8, 40, 32); }},
+    {"random_2_letters", [] { return alphabet_runs(40000, 2, 1, 33); }},
+    {"random_3_letters", [] { return alphabet_runs(40000, 3, 1, 34); }},
+    {"random_4_letters", [] { return alphabet_runs(40000, 4, 1, 35); }},
+    {"period_4077", [] { return periodic(4077, 13000); }},
+    {"period_4078", [] { return periodic(4078, 13000); }},
+    {"period_4079", [] { return periodic(4079, 13000); }},
+    {"period_4095", [] { return periodic(4095, 13000); }},
+    {"period_4096", [] { return periodic(4096, 13000); }},
+    {"period_4097", [] { return periodic(4097, 13000); }},
+    {"period_4114", [] { return periodic(4114, 13000); }},
+    {"random", [] { return random_bytes(30000, 36); }},
+    {"text", [] { return text_bytes(60000, 37); }},
+    {"binary", [] { return binary_bytes(60000, 38); }},
+    {"image", [] { return image_bytes(320, 200, 39); }},
+    {"mixed", [] { return mixed_bytes(150000, 40); }},
+};
+
+class EncoderIdentity : public Codec, public ::testing::WithParamInterface<Sample> {};
+
+TEST_P(EncoderIdentity, BodiesAreTheReferenceEncodersInAnyBlocks) {
+    const Bytes data = GetParam().make();
+    const Bytes expected = reference_encode(data);
+    EXPECT_EQ(encode(data), expected) << "in one block";
+    for (size_t step : {1, 2, 3, 17, 18, 19, 4094, 4095, 4096, 4097})
+        EXPECT_EQ(encode(data, [step] { return step; }), expected) << "blocks of " << step;
+    uint32_t seed = std::random_device{}();
+    std::mt19937 rng(seed);
+    EXPECT_EQ(encode(data, [&rng] { return size_t(rng() % 40 + 1); }), expected)
+        << "random short blocks, seed " << seed;
+    EXPECT_EQ(encode(data, [&rng] { return size_t(rng() % 9000 + 1); }), expected)
+        << "random blocks, seed " << seed;
+}
+
+TEST_P(EncoderIdentity, PackedFilesAreTheMagicAndTheReferenceBody) {
+    // Written as a program writes them: pack_fwrite in pieces of several sizes into a "wp" stream.
+    const Bytes data = GetParam().make();
+    Bytes expected = {0x6B, 0x76, 0x74, 0x21};
+    Bytes body = reference_encode(data);
+    expected.insert(expected.end(), body.begin(), body.end());
+    std::string name = path("packed");
+    for (size_t piece : {size_t(1), size_t(100), size_t(65536)}) {
+        PackStream *f = pack_fopen(name.c_str(), "wp");
+        ASSERT_NE(f, nullptr);
+        for (size_t at = 0; at < data.size(); at += piece) {
+            int n = static_cast<int>(std::min(piece, data.size() - at));
+            ASSERT_EQ(pack_fwrite(data.data() + at, n, f), n);
+        }
+        ASSERT_EQ(pack_fclose(f), 0);
+        EXPECT_EQ(read_file(name), expected) << "pieces of " << piece;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, EncoderIdentity, ::testing::ValuesIn(kSamples),
+                         [](const ::testing::TestParamInfo<Sample> &info) { return info.param.name; });
+
+// ---- The decoder ---------------------------------------------------------------------------------
 
 TEST_F(Codec, DecodingInAnyStepsGivesTheData) {
     // Steps of every size end in and between matches, inside and outside the decoder's whole-group

@@ -29,7 +29,7 @@ NATIVE_PACKAGES=(cmake ninja-build g++ libgtest-dev libsdl2-dev libpng-dev libgi
 # build a program with the installed package's pkg-config flags.
 TEST_TOOL_PACKAGES=(python3-pil imagemagick pkgconf)
 # Packages of the benchmarks (the peers beside the library).
-BENCH_PACKAGES=(libbenchmark-dev zlib1g-dev libsdl2-image-dev)
+BENCH_PACKAGES=(libbenchmark-dev zlib1g-dev liblz4-dev libsdl2-image-dev)
 # Packages of the fuzz build (clang with libFuzzer and the sanitizer runtimes).
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # Packages of the Windows build and of running its tests under Wine.
