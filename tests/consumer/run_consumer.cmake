@@ -1,6 +1,8 @@
 # Installs the build into a prefix of its own and moves it (the package must not depend on where it
-# was installed), builds the consumer project against it with find_package and a program with
-# pkg-config's flags alone, and runs both with an empty environment. The prefix is removed afterwards.
+# was installed), then builds against it as users would: the consumer project with find_package, and
+# with pkg-config's flags alone a program of the C controls and a game in an SDL window. The programs
+# run with an empty environment (the window game with only DISPLAY, on an X server of its own). The
+# prefix is removed afterwards.
 # BUILD: the build tree; SOURCE: this folder; WORK: a scratch folder; CC: the C compiler; LIBDIR: the
 # libraries' folder in the prefix.
 set(prefix ${WORK}/moved-prefix)
@@ -22,16 +24,22 @@ step("the consumer does not configure against the installed package"
 step("the consumer or the headers do not build against the installed package"
      COMMAND ${CMAKE_COMMAND} --build ${WORK}/build)
 
+# pkg-config: the package's flags alone, and SDL2's for the window game.
 step("pkg-config does not know the installed package"
      COMMAND ${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${prefix}/${LIBDIR}/pkgconfig
              pkg-config --cflags --libs winbriv
      OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE)
 separate_arguments(flags UNIX_COMMAND "${flags}")
-step("the consumer does not build with pkg-config's flags (${flags})"
-     COMMAND ${CC} ${SOURCE}/consumer.c -o ${WORK}/consumer_pkgconfig ${flags})
+step("the controls program does not build with pkg-config's flags (${flags})"
+     COMMAND ${CC} -Wall -Wextra -Werror ${SOURCE}/consumer_controls.c -o ${WORK}/consumer_controls ${flags})
+step("pkg-config does not know SDL2" COMMAND pkg-config --cflags --libs sdl2
+     OUTPUT_VARIABLE sdl_flags OUTPUT_STRIP_TRAILING_WHITESPACE)
+separate_arguments(sdl_flags UNIX_COMMAND "${sdl_flags}")
+step("the window game does not build with pkg-config's flags"
+     COMMAND ${CC} -std=c99 -Wall -Wextra -Werror ${SOURCE}/window_game.c -o ${WORK}/window_game ${flags} ${sdl_flags})
 
-foreach(program ${WORK}/build/consumer ${WORK}/consumer_pkgconfig)
-  step("${program} does not run with an empty environment"
-       COMMAND env -i ${program} ${WORK}/consumer.pak)
+foreach(program ${WORK}/build/consumer ${WORK}/consumer_controls)
+  step("${program} does not run with an empty environment" COMMAND env -i ${program} ${WORK}/consumer.pak)
 endforeach()
+step("the window game did not run to its end" COMMAND ${SOURCE}/run_window_game.sh ${WORK}/window_game ${WORK}/window)
 file(REMOVE_RECURSE ${WORK})

@@ -26,8 +26,8 @@ need_packages() {
 # Packages of the native build and its tests.
 NATIVE_PACKAGES=(cmake ninja-build g++ libgtest-dev libsdl2-dev libpng-dev libgif-dev)
 # Packages of the native tests that check files against other image tools (Pillow, ImageMagick) and
-# build a program with the installed package's pkg-config flags.
-TEST_TOOL_PACKAGES=(python3-pil imagemagick pkgconf)
+# build programs with the installed package's pkg-config flags, one of them in a window on Xvfb.
+TEST_TOOL_PACKAGES=(python3-pil imagemagick pkgconf xvfb xdotool)
 # Packages of the benchmarks (the peers beside the library).
 BENCH_PACKAGES=(libbenchmark-dev zlib1g-dev liblz4-dev libsdl2-image-dev)
 # Packages of the fuzz build (clang with libFuzzer and the sanitizer runtimes).
