@@ -23,8 +23,8 @@ need_packages() {
     DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq "${missing[@]}" >/dev/null
 }
 
-# Packages of the native build and its tests.
-NATIVE_PACKAGES=(cmake ninja-build g++ libgtest-dev libsdl2-dev libpng-dev libgif-dev)
+# Packages of the native build and its tests (libimagequant and scdoc: the winbriv command and its manual).
+NATIVE_PACKAGES=(cmake ninja-build g++ libgtest-dev libsdl2-dev libpng-dev libgif-dev libimagequant-dev scdoc)
 # Packages of the native tests that check files against other image tools (Pillow, ImageMagick) and
 # build programs with the installed package's pkg-config flags, one of them in a window on Xvfb.
 TEST_TOOL_PACKAGES=(python3-pil imagemagick pkgconf xvfb xdotool)

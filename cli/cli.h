@@ -1,0 +1,262 @@
+// What the files of the winbriv command share: exit codes, messages, safe output files, progress,
+// reading through the library's streams, and the subcommands themselves.
+#pragma once
+
+#include "winbriv.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace cli {
+
+using Bytes = std::vector<uint8_t>;
+
+// Exit statuses, as gzip has them: 1 for a file that cannot be handled, 2 for a wrong command line.
+constexpr int kExitOk = 0;
+constexpr int kExitBadInput = 1;
+constexpr int kExitUsage = 2;
+
+// Block size of the streaming commands: their memory does not grow with the file.
+constexpr int kBlockSize = 64 * 1024;
+
+// ---- Messages (messages.cpp) ------------------------------------------------------------------------
+
+// "winbriv: FILE: WHAT" on standard error; returns kExitBadInput.
+int fail(const std::string &file, const std::string &what);
+// "winbriv CMD: WHAT" and a pointer to the command's help; returns kExitUsage.
+int usage_error(const char *command, const std::string &what);
+// The C library's text for an errno value; "read error" style text for the library's own -1.
+std::string errno_text(int error);
+// "34.5%": part as a percentage of whole, one decimal; "-" when whole is 0.
+std::string percent(int64_t part, int64_t whole);
+
+// ---- Command lines (options.cpp) ---------------------------------------------------------------------
+
+// The options of all commands; each command names the ones it takes.
+struct Options {
+    std::string output;      // -o, --output
+    bool force = false;      // -f, --force
+    bool quiet = false;      // -q, --quiet
+    bool stored = false;     // -s, --stored
+    bool json = false;       // --json
+    std::string offset;      // --offset N
+    std::string depth;       // --depth D
+    std::string extract;     // --extract PATH
+    std::string keep_index0; // --keep-index0 RGB
+    std::vector<std::string> files;
+};
+// What parse_options gives when the command is to go on.
+constexpr int kContinue = -1;
+// Parses argv[1..] of `command`, accepting the options whose letters are in `allowed` (o f q s, and for
+// the long-only ones: j --json, O --offset, D --depth, x --extract, k --keep-index0) and -h/--help.
+// kContinue; or the exit status after printing the help (kExitOk) or a usage message (kExitUsage).
+int parse_options(const char *command, int argc, char **argv, const char *allowed, Options &options);
+// Parses a whole non-negative number below 2^31; false when `text` is anything else.
+bool parse_count(const std::string &text, int64_t &value);
+// Prints the help of one command (its synopsis and options) to standard output.
+void print_command_help(const char *command);
+
+// ---- Input files (input.cpp) ------------------------------------------------------------------------
+
+// What a regular file the library can read looks like, or why it cannot be read: empty problem when
+// it can. The library's streams count sizes in 32 bits, so files of 2 GiB and more are refused.
+struct InputFile {
+    std::string path;
+    int64_t size = 0;
+    mode_t mode = 0;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string problem;
+};
+InputFile inspect_input(const std::string &path);
+// The first bytes of a file (at most `n`), read through a plain stream.
+Bytes read_head(const std::string &path, int n);
+// The whole file through a plain stream (PCX files, chunk listings); false with a message on failure.
+bool read_whole(const std::string &path, Bytes &out);
+
+// The kinds of file the command knows by their first bytes.
+enum class Kind { packed, stored, pcx, other };
+Kind kind_of(const Bytes &head);
+const char *magic_name(Kind kind); // "kvt!" or "kvt."
+// "6b 76 74 3f": the first four bytes, for "unexpected magic" messages.
+std::string hex_bytes(const Bytes &bytes, size_t n);
+
+// Where a packed file's body stops short of its last item: the file offset at which it ends, or -1 when
+// it ends where a complete body may end. Reads the file through a plain stream in constant memory.
+int64_t packed_body_cut(const InputFile &file);
+
+// Why a file is not a packed or stored file whose data can be read whole ("not a packed file ...",
+// "packed data ends early at byte N"), or "".
+std::string packed_problem(const InputFile &file);
+// Opens a packed or stored file to read its data, after packed_problem; null after a message.
+PackStream *open_data(const InputFile &file);
+// Closes a stream and gives the error of any failed load or flush, or 0. Other calls between opening
+// and closing may have left errno set, which the stream's own close would report.
+int close_stream(PackStream *stream);
+
+// A big-endian 32-bit value, as magic numbers and chunk headers are stored.
+inline uint32_t big_endian(const uint8_t *p) {
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
+
+// ---- Chunk sequences (chunk_tiling.cpp) ------------------------------------------------------------
+
+// Whether data fed block by block tiles exactly into chunk headers and bodies, as a chunk sequence
+// does: each header's stored size fits the data, a stored chunk's data size equals its stored size.
+class ChunkTiling {
+  public:
+    void feed(const uint8_t *data, size_t n);
+    // True when the data ended just after a chunk and held at least one.
+    bool complete() const;
+    int64_t chunks() const { return chunks_; }
+    // Why the data is not a chunk sequence (after the last feed), for messages.
+    std::string problem() const;
+
+  private:
+    uint8_t header_[8] = {};
+    int header_fill_ = 0;     // header bytes collected for the chunk being read
+    int64_t body_left_ = 0;   // body bytes of the current chunk still to skip
+    int64_t offset_ = 0;      // bytes fed so far
+    int64_t chunk_start_ = 0; // offset of the chunk being read
+    int64_t chunks_ = 0;      // complete chunks so far
+    std::string bad_header_;  // the first header that cannot be a chunk's, once met
+};
+
+// ---- PCX files (pcx_file.cpp) ------------------------------------------------------------------------
+
+// The header fields of a PCX file a user checks, and where its parts lie, found without decoding it.
+struct PcxInfo {
+    int64_t file_size = 0;
+    bool header_complete = false; // all 128 header bytes are there
+    int version = 0, bits_per_pixel = 0, planes = 0, bytes_per_line = 0;
+    int x_min = 0, y_min = 0, x_max = 0, y_max = 0;
+    int width = 0, height = 0; // from the window, as the reader takes them (may be 0 or less)
+    int64_t pixel_end = -1;    // offset just after the pixel data; -1 when the file ends inside it
+    bool end_palette = false;  // a 12 after the pixel data and 768 palette bytes after it
+};
+PcxInfo inspect_pcx(const Bytes &file);
+// Why the image would not load as the picture the file holds: "" when it loads whole.
+std::string pcx_problem(const PcxInfo &info);
+// Reads and checks a PCX file, then loads it with load_pcx: the bitmap (the caller destroys it) and
+// its palette, or null after a message. Starts the library first.
+GfxBitmap *load_pcx_file(const InputFile &file, RgbEntry *palette);
+// The 8-bit component of a palette's 6-bit one, as the PCX writer scales it, and back as the reader does.
+inline uint8_t component_to_8bit(uint8_t c) {
+    return static_cast<uint8_t>(c * 255 / 63);
+}
+inline uint8_t component_to_6bit(uint8_t c) {
+    return static_cast<uint8_t>(c >> 2);
+}
+
+// ---- PNG files (png_file.cpp) and quantization (quantize.cpp) ---------------------------------------
+
+// A PNG image as read: palette indices and the palette for an indexed image, else RGBA pixels.
+struct PngImage {
+    uint32_t width = 0, height = 0;
+    bool indexed = false;
+    Bytes pixels;  // width * height indices, or 4 bytes a pixel (r, g, b, alpha)
+    Bytes palette; // indexed: the PLTE entries as r, g, b bytes (at most 256)
+};
+// Reads a PNG with libpng; false after a message naming the file.
+bool read_png(const InputFile &file, PngImage &image);
+// Writes an 8-bit indexed PNG of `width` x `height` indices (rows `pitch` bytes apart) with the 256
+// palette colours scaled to 8 bits; false after a message naming `shown_name`.
+bool write_png(const std::string &path, const std::string &shown_name, int width, int height,
+               const uint8_t *pixels, int pitch, const RgbEntry *palette);
+
+struct KeyColour {
+    bool set = false;
+    uint8_t r = 0, g = 0, b = 0;
+};
+// "ff00ff", "#ff00ff" or "255,0,255"; false for anything else.
+bool parse_colour(const std::string &text, KeyColour &colour);
+// Maps an RGBA image to at most 256 colours with libimagequant: one index a pixel and a 6-bit palette.
+// With a key colour, pixels of that colour and fully transparent pixels take index 0, whose colour is
+// the key, and no other pixel does; without, transparency is ignored. False with the reason.
+bool quantize(const PngImage &image, const KeyColour &key, Bytes &indices, RgbEntry *palette,
+              std::string &problem);
+
+// ---- Output files (output_file.cpp) ----------------------------------------------------------------
+
+// An output written under a temporary name beside its target, renamed into place only once complete.
+// Until commit() succeeds the target is untouched; on failure or destruction the temporary file goes.
+class OutputFile {
+  public:
+    OutputFile() = default;
+    ~OutputFile();
+    OutputFile(const OutputFile &) = delete;
+    OutputFile &operator=(const OutputFile &) = delete;
+
+    // Checks the target before any work: it must not exist unless `force`, and never be the input
+    // itself. Creates the temporary file with the input's permission bits. False with a message.
+    bool create(const std::string &target, bool force, const InputFile *input);
+    const std::string &temp_name() const { return temp_; }
+    // Flushes the temporary file to disk and renames it onto the target (without replacing a file
+    // that appeared meanwhile, unless `force`). False with a message; the temporary file is removed.
+    bool commit();
+
+  private:
+    void discard();
+    std::string target_;
+    std::string temp_;
+    bool force_ = false;
+};
+
+// A scratch file in $TMPDIR for the chunk listing, removed on destruction (and on an interrupt).
+// Temporary files of both kinds are removed when the command is interrupted (SIGINT, SIGTERM, SIGHUP).
+class ScratchFile {
+  public:
+    ScratchFile() = default;
+    ~ScratchFile();
+    ScratchFile(const ScratchFile &) = delete;
+    ScratchFile &operator=(const ScratchFile &) = delete;
+    // Replaces the file's contents with `data`; false with a message on failure.
+    bool write(const Bytes &data);
+    const std::string &name() const { return name_; }
+
+  private:
+    std::string name_;
+};
+
+// Writes all n bytes to the file descriptor; false with errno set on failure.
+bool write_all(int fd, const uint8_t *data, size_t n);
+
+// ---- Progress (progress.cpp) ------------------------------------------------------------------------
+
+// Bytes done and the rate on standard error, a few times a second, only when standard error is a
+// terminal and -q was not given. `total` is -1 when unknown.
+class Progress {
+  public:
+    Progress(const std::string &name, int64_t total, bool quiet);
+    ~Progress();
+    void update(int64_t done);
+
+  private:
+    std::string name_;
+    int64_t total_;
+    bool shown_;
+    bool drawn_ = false;
+    double start_ = 0, last_ = 0;
+};
+
+// ---- Library start-up (library.cpp) -----------------------------------------------------------------
+
+// Starts the library for the image commands (memory bitmaps need a display object and a mode) and
+// stops it at exit. False with a message when it cannot start.
+bool start_library();
+
+// ---- Subcommands ------------------------------------------------------------------------------------
+
+int run_info(int argc, char **argv);
+int run_pack(int argc, char **argv);
+int run_unpack(int argc, char **argv);
+int run_cat(int argc, char **argv);
+int run_chunks(int argc, char **argv);
+int run_pcx2png(int argc, char **argv);
+int run_png2pcx(int argc, char **argv);
+int run_view(int argc, char **argv);
+
+} // namespace cli

@@ -1,0 +1,118 @@
+// pcx2png and png2pcx: PCX images loaded and saved by the library, PNG files through libpng. Indices
+// and palette survive both ways: a PCX saved by the library comes back byte for byte.
+#include "cli.h"
+
+#include <strings.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace cli {
+namespace {
+
+// FILE.pcx -> FILE.png: the extension replaced (in any case), or added when it is another.
+std::string with_extension(const std::string &path, const char *from, const char *to) {
+    size_t n = std::strlen(from);
+    size_t slash = path.rfind('/');
+    size_t base = slash == std::string::npos ? 0 : slash + 1;
+    if (path.size() > base + n && strcasecmp(path.c_str() + path.size() - n, from) == 0)
+        return path.substr(0, path.size() - n) + to;
+    return path + to;
+}
+
+bool one_input(const char *command, const Options &options) {
+    if (options.files.size() == 1) return true;
+    usage_error(command, options.files.empty() ? "no file given" : "give one file");
+    return false;
+}
+
+// A bitmap to save as PCX, filled from one index a pixel.
+GfxBitmap *bitmap_of(const Bytes &indices, int width, int height) {
+    GfxBitmap *bitmap = create_bitmap(width, height);
+    if (bitmap == nullptr) return nullptr;
+    if (bitmap_lock(bitmap) == nullptr) {
+        destroy_bitmap(bitmap);
+        return nullptr;
+    }
+    for (int y = 0; y < height; ++y)
+        std::memcpy(bitmap->pixel_base + static_cast<ptrdiff_t>(y) * bitmap->pitch,
+                    indices.data() + static_cast<size_t>(y) * static_cast<size_t>(width),
+                    static_cast<size_t>(width));
+    bitmap_unlock(bitmap);
+    return bitmap;
+}
+
+bool write_bitmap_png(const std::string &temp, const std::string &out, GfxBitmap *bitmap,
+                      const RgbEntry *palette) {
+    if (bitmap_lock(bitmap) == nullptr) return fail(out, "cannot lock the image"), false;
+    bool written =
+        write_png(temp, out, bitmap->width, bitmap->height, bitmap->pixel_base, bitmap->pitch, palette);
+    bitmap_unlock(bitmap);
+    return written;
+}
+
+} // namespace
+
+int run_pcx2png(int argc, char **argv) {
+    Options options;
+    int rc = parse_options("pcx2png", argc, argv, "of", options);
+    if (rc != kContinue) return rc;
+    if (!one_input("pcx2png", options)) return kExitUsage;
+    InputFile file = inspect_input(options.files[0]);
+    std::string out = !options.output.empty() ? options.output : with_extension(file.path, ".pcx", ".png");
+    Palette palette;
+    GfxBitmap *bitmap = load_pcx_file(file, palette);
+    if (bitmap == nullptr) return kExitBadInput;
+    OutputFile output;
+    bool done = output.create(out, options.force, &file) &&
+                write_bitmap_png(output.temp_name(), out, bitmap, palette);
+    destroy_bitmap(bitmap);
+    return done && output.commit() ? kExitOk : kExitBadInput;
+}
+
+int run_png2pcx(int argc, char **argv) {
+    Options options;
+    int rc = parse_options("png2pcx", argc, argv, "ofk", options);
+    if (rc != kContinue) return rc;
+    if (!one_input("png2pcx", options)) return kExitUsage;
+    KeyColour key;
+    if (!options.keep_index0.empty() && !parse_colour(options.keep_index0, key))
+        return usage_error("png2pcx",
+                           "--keep-index0 takes a colour as rrggbb or r,g,b, not " + options.keep_index0);
+    InputFile file = inspect_input(options.files[0]);
+    std::string out = !options.output.empty() ? options.output : with_extension(file.path, ".png", ".pcx");
+    PngImage image;
+    if (!read_png(file, image)) return kExitBadInput;
+
+    Palette palette;
+    Bytes indices;
+    if (image.indexed) {
+        if (key.set)
+            return fail(file.path,
+                        "an indexed PNG keeps its indices; --keep-index0 is for truecolour and grey images");
+        // The PNG's colours as the PCX reader takes a file's: the top 6 bits.
+        for (int i = 0; i < 256; ++i) {
+            size_t at = static_cast<size_t>(i) * 3;
+            palette[i] = at < image.palette.size() ? RgbEntry{component_to_6bit(image.palette[at]),
+                                                              component_to_6bit(image.palette[at + 1]),
+                                                              component_to_6bit(image.palette[at + 2]), 0}
+                                                   : RgbEntry{0, 0, 0, 0};
+        }
+        indices = std::move(image.pixels);
+    } else {
+        std::string problem;
+        if (!quantize(image, key, indices, palette, problem)) return fail(file.path, problem);
+    }
+
+    OutputFile output;
+    if (!output.create(out, options.force, &file)) return kExitBadInput;
+    if (!start_library()) return kExitBadInput;
+    GfxBitmap *bitmap = bitmap_of(indices, static_cast<int>(image.width), static_cast<int>(image.height));
+    if (bitmap == nullptr) return fail(file.path, "no memory for the image");
+    int error = save_pcx(output.temp_name().c_str(), bitmap, palette);
+    destroy_bitmap(bitmap);
+    if (error != 0) return fail(out, "cannot write: " + errno_text(error));
+    return output.commit() ? kExitOk : kExitBadInput;
+}
+
+} // namespace cli

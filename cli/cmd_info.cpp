@@ -1,0 +1,170 @@
+// info: what each file is, its sizes, and for PCX files the header fields a user checks; as lines of
+// text or, with --json, one JSON array. Packed data is read through to its end for its true size.
+#include "cli.h"
+
+#include <cstdio>
+
+namespace cli {
+namespace {
+
+struct Report {
+    std::string path;
+    std::string kind; // "packed", "stored", "pcx", "plain" (a chunk sequence), "unknown"
+    int64_t size = 0;
+    int64_t unpacked = -1; // packed and stored files
+    int64_t chunks = -1;   // when the data is a chunk sequence
+    bool is_pcx = false;
+    PcxInfo pcx;
+    std::string error;
+};
+
+// Reads the stream to its end, counting its bytes and checking whether they are a chunk sequence.
+// Closes it; false on a read error.
+bool measure(PackStream *f, Report &report) {
+    static uint8_t block[kBlockSize];
+    ChunkTiling tiling;
+    int64_t total = 0;
+    int n;
+    while ((n = pack_fread(block, kBlockSize, f)) > 0) {
+        tiling.feed(block, static_cast<size_t>(n));
+        total += n;
+    }
+    if (close_stream(f) != 0) return false;
+    report.unpacked = total;
+    if (tiling.complete()) report.chunks = tiling.chunks();
+    return true;
+}
+
+Report examine(const std::string &path) {
+    Report report;
+    report.path = path;
+    InputFile file = inspect_input(path);
+    if (!file.problem.empty()) return report.error = file.problem, report;
+    report.size = file.size;
+    Kind kind = kind_of(read_head(path, 4));
+    if (kind == Kind::packed || kind == Kind::stored) {
+        report.kind = kind == Kind::packed ? "packed" : "stored";
+        report.error = packed_problem(file);
+        PackStream *f = report.error.empty() ? pack_fopen(path.c_str(), "rp") : nullptr;
+        if (report.error.empty() && (f == nullptr || !measure(f, report))) report.error = "read error";
+        return report;
+    }
+    if (kind == Kind::pcx) {
+        Bytes bytes;
+        if (!read_whole(path, bytes)) return report.error = "read error", report;
+        report.kind = "pcx";
+        report.is_pcx = true;
+        report.pcx = inspect_pcx(bytes);
+        std::string problem = pcx_problem(report.pcx);
+        // A PCX of another depth is a sound file this command describes; a damaged one is an error.
+        if (!report.pcx.header_complete || (report.pcx.planes == 1 && report.pcx.pixel_end < 0))
+            report.error = problem;
+        return report;
+    }
+    PackStream *f = pack_fopen(path.c_str(), "r");
+    if (f == nullptr || !measure(f, report)) return report.error = "read error", report;
+    report.unpacked = -1;
+    report.kind = report.chunks >= 0 ? "plain" : "unknown";
+    return report;
+}
+
+void print_text(const Report &r) {
+    if (r.kind.empty()) return;
+    std::string line = r.path + ": ";
+    if (r.kind == "packed" || r.kind == "stored") {
+        line +=
+            r.kind + (r.kind == "packed" ? " (kvt!)" : " (kvt.)") + ", " + std::to_string(r.size) + " bytes";
+        if (r.unpacked >= 0)
+            line +=
+                ", unpacked " + std::to_string(r.unpacked) + " bytes (" + percent(r.size, r.unpacked) + ")";
+    } else if (r.is_pcx) {
+        const PcxInfo &p = r.pcx;
+        line += "PCX";
+        if (p.header_complete)
+            line += " version " + std::to_string(p.version) + ", " + std::to_string(p.width) + " x " +
+                    std::to_string(p.height) + ", " + std::to_string(p.bits_per_pixel) + " bits per pixel, " +
+                    std::to_string(p.planes) + (p.planes == 1 ? " plane, " : " planes, ") +
+                    std::to_string(p.bytes_per_line) + " bytes per line, end palette " +
+                    (p.end_palette ? "yes" : "no");
+        line += ", " + std::to_string(r.size) + " bytes";
+    } else {
+        line += r.kind + ", " + std::to_string(r.size) + " bytes";
+    }
+    if (r.chunks >= 0) line += ", " + std::to_string(r.chunks) + (r.chunks == 1 ? " chunk" : " chunks");
+    std::printf("%s\n", line.c_str());
+}
+
+std::string json_string(const std::string &text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+void print_json(const Report &r, bool first) {
+    std::string o = std::string(first ? "" : ",\n") + "  {\"file\": " + json_string(r.path);
+    auto number = [&o](const char *key, int64_t value) {
+        o += std::string(", \"") + key + "\": " + std::to_string(value);
+    };
+    if (!r.kind.empty()) {
+        o += ", \"kind\": " + json_string(r.kind);
+        number("size", r.size);
+    }
+    if (r.unpacked >= 0) {
+        number("unpacked", r.unpacked);
+        if (r.unpacked > 0) {
+            char ratio[32];
+            std::snprintf(ratio, sizeof ratio, "%.4f",
+                          static_cast<double>(r.size) / static_cast<double>(r.unpacked));
+            o += std::string(", \"ratio\": ") + ratio;
+        }
+    }
+    if (r.chunks >= 0) number("chunks", r.chunks);
+    if (r.is_pcx && r.pcx.header_complete) {
+        number("version", r.pcx.version);
+        number("width", r.pcx.width);
+        number("height", r.pcx.height);
+        number("bits_per_pixel", r.pcx.bits_per_pixel);
+        number("planes", r.pcx.planes);
+        number("bytes_per_line", r.pcx.bytes_per_line);
+        o += std::string(", \"end_palette\": ") + (r.pcx.end_palette ? "true" : "false");
+    }
+    if (!r.error.empty()) o += ", \"error\": " + json_string(r.error);
+    std::printf("%s}", o.c_str());
+}
+
+} // namespace
+
+int run_info(int argc, char **argv) {
+    Options options;
+    int rc = parse_options("info", argc, argv, "j", options);
+    if (rc != kContinue) return rc;
+    if (options.files.empty()) return usage_error("info", "no file given");
+    int status = kExitOk;
+    if (options.json) std::printf("[\n");
+    for (size_t i = 0; i < options.files.size(); ++i) {
+        Report report = examine(options.files[i]);
+        if (options.json)
+            print_json(report, i == 0);
+        else
+            print_text(report);
+        if (!report.error.empty()) {
+            std::fflush(stdout);
+            status = fail(report.path, report.error);
+        }
+    }
+    if (options.json) std::printf("\n]\n");
+    return status;
+}
+
+} // namespace cli

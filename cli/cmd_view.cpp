@@ -1,0 +1,84 @@
+// view: a PCX image in an SDL2 window at the largest integer scale that fits the screen, until Escape
+// or the window is closed. The library loads the image; SDL shows it.
+#include "cli.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+namespace cli {
+namespace {
+
+// The window takes at most this part of the screen.
+constexpr double kScreenShare = 0.9;
+
+int fitting_scale(int width, int height) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayUsableBounds(0, &bounds) != 0) return 1;
+    int scale = static_cast<int>(std::min(bounds.w * kScreenShare / width, bounds.h * kScreenShare / height));
+    return std::max(scale, 1);
+}
+
+// Shows the RGB pixels until the user ends it; false after a message.
+bool show(const std::string &title, int width, int height, const Bytes &rgb) {
+    int scale = fitting_scale(width, height);
+    SDL_Window *window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          width * scale, height * scale, 0);
+    SDL_Renderer *renderer = window != nullptr ? SDL_CreateRenderer(window, -1, 0) : nullptr;
+    SDL_Texture *texture = renderer != nullptr ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB24,
+                                                                   SDL_TEXTUREACCESS_STATIC, width, height)
+                                               : nullptr;
+    bool shown = texture != nullptr && SDL_UpdateTexture(texture, nullptr, rgb.data(), width * 3) == 0;
+    if (!shown) fail(title, std::string("cannot show it: ") + SDL_GetError());
+    bool running = shown;
+    while (running) {
+        SDL_RenderClear(renderer);
+        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+        SDL_RenderPresent(renderer);
+        SDL_Event event;
+        if (SDL_WaitEvent(&event) == 0) break;
+        running = event.type != SDL_QUIT &&
+                  !(event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) &&
+                  !(event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE);
+    }
+    if (texture != nullptr) SDL_DestroyTexture(texture);
+    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    if (window != nullptr) SDL_DestroyWindow(window);
+    return shown;
+}
+
+} // namespace
+
+int run_view(int argc, char **argv) {
+    Options options;
+    int rc = parse_options("view", argc, argv, "", options);
+    if (rc != kContinue) return rc;
+    if (options.files.size() != 1)
+        return usage_error("view", options.files.empty() ? "no file given" : "give one file");
+    InputFile file = inspect_input(options.files[0]);
+    Palette palette;
+    GfxBitmap *bitmap = load_pcx_file(file, palette);
+    if (bitmap == nullptr) return kExitBadInput;
+    const int width = bitmap->width, height = bitmap->height;
+    Bytes rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    bool locked = bitmap_lock(bitmap) != nullptr;
+    for (int y = 0; locked && y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const RgbEntry &c = palette[bitmap->pixel_base[static_cast<ptrdiff_t>(y) * bitmap->pitch + x]];
+            uint8_t *p =
+                &rgb[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3];
+            p[0] = component_to_8bit(c.r);
+            p[1] = component_to_8bit(c.g);
+            p[2] = component_to_8bit(c.b);
+        }
+    if (locked) bitmap_unlock(bitmap);
+    destroy_bitmap(bitmap);
+    if (!locked) return fail(file.path, "cannot lock the image");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        return fail(file.path, std::string("no display to show it on: ") + SDL_GetError());
+    bool shown = show("winbriv view: " + file.path, width, height, rgb);
+    SDL_Quit();
+    return shown ? kExitOk : kExitBadInput;
+}
+
+} // namespace cli

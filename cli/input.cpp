@@ -1,0 +1,152 @@
+// Input files: checks before reading, reads through the library's plain streams, the kind of a file by
+// its first bytes, and where a packed body is cut short.
+#include "cli.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace cli {
+namespace {
+
+constexpr uint32_t kPackedMagic = 0x6B767421; // "kvt!"
+constexpr uint32_t kStoredMagic = 0x6B76742E; // "kvt."
+constexpr int kMagicSize = 4;
+
+// The size in bytes of an LZSS group whose flag byte is `flags` and whose 8 items are all there: the
+// flag byte, one byte a literal (bit set), two a match.
+int group_size(int flags) {
+    return 1 + 8 + (8 - __builtin_popcount(static_cast<unsigned>(flags)));
+}
+
+// Whether a last group may end after `tail` bytes of items: at an item boundary, with at least one item,
+// and with the flag bits of the missing items clear (an encoder writes them so).
+bool group_may_end(int flags, int tail) {
+    int used = 0, items = 0;
+    while (used < tail) used += (flags >> items++ & 1) ? 1 : 2;
+    return used == tail && items > 0 && (flags >> items) == 0;
+}
+
+} // namespace
+
+InputFile inspect_input(const std::string &path) {
+    InputFile file;
+    file.path = path;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        file.problem = errno_text(errno);
+    } else if (S_ISDIR(st.st_mode)) {
+        file.problem = "is a directory";
+    } else if (!S_ISREG(st.st_mode)) {
+        file.problem = "not a regular file";
+    } else if (st.st_size >= (int64_t{1} << 31)) {
+        file.problem = "too large: the library's streams count sizes in 32 bits (files below 2 GiB)";
+    } else if (path.find_first_of("*?") != std::string::npos) {
+        // The streams find a file by a directory search, where these two are wildcards.
+        file.problem = "names with * or ? cannot be opened by the library's streams";
+    } else {
+        file.size = st.st_size;
+        file.mode = st.st_mode & 07777;
+        file.device = st.st_dev;
+        file.inode = st.st_ino;
+    }
+    return file;
+}
+
+Bytes read_head(const std::string &path, int n) {
+    Bytes head(static_cast<size_t>(n));
+    PackStream *f = pack_fopen(path.c_str(), "r");
+    if (f == nullptr) return {};
+    int got = pack_fread(head.data(), n, f);
+    pack_fclose(f);
+    head.resize(static_cast<size_t>(got > 0 ? got : 0));
+    return head;
+}
+
+bool read_whole(const std::string &path, Bytes &out) {
+    PackStream *f = pack_fopen(path.c_str(), "r");
+    if (f == nullptr) return fail(path, errno_text(errno)), false;
+    int got;
+    uint8_t block[kBlockSize];
+    while ((got = pack_fread(block, kBlockSize, f)) > 0) out.insert(out.end(), block, block + got);
+    bool failed = (f->flags & PS_ERROR) != 0;
+    int error = pack_fclose(f);
+    if (failed || error != 0) return fail(path, "read error: " + errno_text(error != 0 ? error : EIO)), false;
+    return true;
+}
+
+Kind kind_of(const Bytes &head) {
+    if (head.size() >= kMagicSize && big_endian(head.data()) == kPackedMagic) return Kind::packed;
+    if (head.size() >= kMagicSize && big_endian(head.data()) == kStoredMagic) return Kind::stored;
+    // A PCX header: manufacturer 10, a known version, run-length encoding.
+    if (head.size() >= 3 && head[0] == 10 && (head[1] <= 5 && head[1] != 1) && head[2] == 1) return Kind::pcx;
+    return Kind::other;
+}
+
+const char *magic_name(Kind kind) {
+    return kind == Kind::packed ? "kvt!" : "kvt.";
+}
+
+std::string hex_bytes(const Bytes &bytes, size_t n) {
+    std::string text;
+    char byte[4];
+    for (size_t i = 0; i < n && i < bytes.size(); ++i) {
+        std::snprintf(byte, sizeof byte, i == 0 ? "%02x" : " %02x", bytes[i]);
+        text += byte;
+    }
+    return text;
+}
+
+int64_t packed_body_cut(const InputFile &file) {
+    PackStream *f = pack_fopen(file.path.c_str(), "r");
+    if (f == nullptr) return -1;
+    // Group by group from the flag bytes alone; only the last group's items need looking at.
+    int64_t at = pack_fseek(f, kMagicSize) == 0 ? kMagicSize : file.size;
+    int64_t cut = -1;
+    while (at < file.size) {
+        int flags = pack_getc(f);
+        if (flags == EOF) break;
+        int size = group_size(flags);
+        if (at + size <= file.size) {
+            pack_fseek(f, size - 1);
+            at += size;
+            continue;
+        }
+        if (!group_may_end(flags, static_cast<int>(file.size - at - 1))) cut = file.size;
+        break;
+    }
+    pack_fclose(f);
+    return cut;
+}
+
+std::string packed_problem(const InputFile &file) {
+    if (!file.problem.empty()) return file.problem;
+    Bytes head = read_head(file.path, kMagicSize);
+    Kind kind = kind_of(head);
+    if (kind != Kind::packed && kind != Kind::stored) {
+        if (head.size() < kMagicSize)
+            return "not a packed file (" + std::to_string(head.size()) + " bytes, too short for a magic)";
+        return "not a packed file (unexpected magic " + hex_bytes(head, kMagicSize) + ")";
+    }
+    int64_t cut = kind == Kind::packed ? packed_body_cut(file) : -1;
+    if (cut >= 0) return "packed data ends early at byte " + std::to_string(cut);
+    return "";
+}
+
+PackStream *open_data(const InputFile &file) {
+    std::string problem = packed_problem(file);
+    if (!problem.empty()) return fail(file.path, problem), nullptr;
+    PackStream *f = pack_fopen(file.path.c_str(), "rp");
+    if (f == nullptr) fail(file.path, errno_text(errno));
+    return f;
+}
+
+int close_stream(PackStream *stream) {
+    bool failed = (stream->flags & PS_ERROR) != 0;
+    errno = 0;
+    int error = pack_fclose(stream);
+    return failed && error == 0 ? EIO : error;
+}
+
+} // namespace cli

@@ -1,0 +1,168 @@
+// Files the command writes: outputs under a temporary name beside their target, renamed into place when
+// complete, scratch files in $TMPDIR, and their removal when the command is interrupted.
+#include "cli.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace cli {
+namespace {
+
+// The temporary files that exist right now, for the interrupt handler (at most an output and a
+// scratch file at a time). An empty slot starts with a zero byte.
+char registered[2][4096];
+
+void remove_on_signal(int signal);
+
+// The first temporary file installs the handler: a command that writes none keeps the default
+// actions (view leaves interrupts to SDL, which turns them into a quit).
+void register_temp(const std::string &name) {
+    static bool handling = false;
+    if (!handling)
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, remove_on_signal);
+    handling = true;
+    for (char *slot : registered)
+        if (slot[0] == '\0' && name.size() < sizeof registered[0]) {
+            std::memcpy(slot, name.c_str(), name.size() + 1);
+            return;
+        }
+}
+
+void unregister_temp(const std::string &name) {
+    for (char *slot : registered)
+        if (name == slot) slot[0] = '\0';
+}
+
+void remove_on_signal(int signal) {
+    for (char *slot : registered)
+        if (slot[0] != '\0') unlink(slot);
+    std::signal(signal, SIG_DFL);
+    raise(signal);
+}
+
+std::string directory_of(const std::string &path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A new file from `pattern` (ending in XXXXXX), created exclusively; empty with errno on failure.
+std::string make_unique_file(const std::string &pattern, mode_t mode) {
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = mkstemp(name.data());
+    if (fd < 0) return "";
+    fchmod(fd, mode);
+    close(fd);
+    return name.data();
+}
+
+mode_t default_mode() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+} // namespace
+
+bool write_all(int fd, const uint8_t *data, size_t n) {
+    while (n > 0) {
+        ssize_t done = write(fd, data, n);
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return false;
+        data += done;
+        n -= static_cast<size_t>(done);
+    }
+    return true;
+}
+
+OutputFile::~OutputFile() {
+    discard();
+}
+
+bool OutputFile::create(const std::string &target, bool force, const InputFile *input) {
+    struct stat st;
+    if (stat(target.c_str(), &st) == 0) {
+        if (input != nullptr && st.st_dev == input->device && st.st_ino == input->inode)
+            return fail(target, "is the input file; inputs are never overwritten"), false;
+        if (S_ISDIR(st.st_mode)) return fail(target, "is a directory"), false;
+        if (!force) return fail(target, "already exists; use -f to overwrite it"), false;
+    }
+    target_ = target;
+    force_ = force;
+    std::string base = target.substr(target.rfind('/') + 1);
+    std::string dir = directory_of(target);
+    temp_ = make_unique_file(dir + "/." + base + ".XXXXXX",
+                             input != nullptr ? input->mode & 0777 : default_mode());
+    if (temp_.empty()) return fail(dir, "cannot create a file here: " + errno_text(errno)), false;
+    register_temp(temp_);
+    return true;
+}
+
+bool OutputFile::commit() {
+    // The data reaches the disk before the name does, so a crash leaves the old file or the new one.
+    int fd = open(temp_.c_str(), O_RDONLY);
+    bool synced = fd >= 0 && fsync(fd) == 0;
+    int error = errno;
+    if (fd >= 0) close(fd);
+    if (!synced) {
+        fail(target_, "cannot write: " + errno_text(error));
+        discard();
+        return false;
+    }
+    int renamed = force_ ? rename(temp_.c_str(), target_.c_str())
+                         : renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE);
+    if (renamed != 0 && !force_ && (errno == EINVAL || errno == ENOSYS)) {
+        // File systems without a no-replace rename: a hard link fails just as atomically on an existing name.
+        renamed = link(temp_.c_str(), target_.c_str());
+        if (renamed == 0) unlink(temp_.c_str());
+    }
+    if (renamed != 0) {
+        error = errno;
+        fail(target_, error == EEXIST ? "appeared while it was written; not overwritten (use -f)"
+                                      : "cannot be renamed into place: " + errno_text(error));
+        discard();
+        return false;
+    }
+    unregister_temp(temp_);
+    temp_.clear();
+    return true;
+}
+
+void OutputFile::discard() {
+    if (temp_.empty()) return;
+    unlink(temp_.c_str());
+    unregister_temp(temp_);
+    temp_.clear();
+}
+
+ScratchFile::~ScratchFile() {
+    if (name_.empty()) return;
+    unlink(name_.c_str());
+    unregister_temp(name_);
+}
+
+bool ScratchFile::write(const Bytes &data) {
+    if (name_.empty()) {
+        const char *tmp = std::getenv("TMPDIR");
+        std::string dir = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+        name_ = make_unique_file(dir + "/winbriv-XXXXXX", 0600);
+        if (name_.empty()) return fail(dir, "cannot create a scratch file: " + errno_text(errno)), false;
+        register_temp(name_);
+    }
+    int fd = open(name_.c_str(), O_WRONLY | O_TRUNC);
+    bool written = fd >= 0 && write_all(fd, data.data(), data.size());
+    int error = errno;
+    if (fd >= 0) close(fd);
+    if (!written) return fail(name_, "cannot write a scratch file: " + errno_text(error)), false;
+    return true;
+}
+
+} // namespace cli

@@ -1,0 +1,487 @@
+"""Tests of the winbriv command on real files: packed files the library wrote in every mode (with nested
+chunks), PCX and PNG files from Pillow and ImageMagick, and damaged copies of each. Checks exit statuses,
+messages, outputs, and that a failure leaves no file behind (beside the target or in $TMPDIR).
+
+Run by CTest, one class at a time: python3 cli_test.py CLASS, with WINBRIV (the command), MAKE_FIXTURES
+(tests/cli/make_fixtures.c built) and FUZZ_CORPUS (fuzz/corpus) in the environment."""
+import json
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import time
+import unittest
+
+from PIL import Image
+
+WINBRIV = os.environ['WINBRIV']
+CONVERT = '/usr/bin/convert'
+# In the sanitizer build a finding aborts, so it shows as a signal, never as exit status 1.
+SANITIZERS = {'ASAN_OPTIONS': 'abort_on_error=1:detect_leaks=1', 'UBSAN_OPTIONS': 'halt_on_error=1:abort_on_error=1'}
+
+
+class Case(unittest.TestCase):
+    """A scratch directory per test (in the working directory), a private $TMPDIR inside it, and the
+    command run with both."""
+
+    def setUp(self):
+        self.dir = os.path.abspath(os.path.join('scratch', self.id().split('.', 1)[1]))
+        shutil.rmtree(self.dir, ignore_errors=True)
+        self.tmp = os.path.join(self.dir, 'tmp')
+        os.makedirs(self.tmp)
+
+    def tearDown(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def run_cli(self, *args, env=None, stdin=None):
+        environment = dict(os.environ, TMPDIR=self.tmp, **SANITIZERS)
+        environment.update(env or {})
+        done = subprocess.run([WINBRIV, *args], cwd=self.dir, capture_output=True, env=environment,
+                              stdin=stdin, timeout=120)
+        self.assertGreaterEqual(done.returncode, 0, 'winbriv %s died by a signal: %s' % (args, done.stderr))
+        return done.returncode, done.stdout, done.stderr.decode()
+
+    def expect(self, status, *args, message=None):
+        """Runs the command, checks its status and, for a failure, its one-line message (containing
+        `message`); returns standard output. Success is silent on a non-terminal."""
+        rc, out, err = self.run_cli(*args)
+        self.assertEqual(rc, status, 'winbriv %s: %s' % (' '.join(args), err))
+        if status == 0:
+            self.assertEqual(err, '', 'winbriv %s wrote to stderr' % ' '.join(args))
+        if message is not None:
+            self.assertIn(message, err)
+            self.assertTrue(err.startswith('winbriv'), err)
+        self.assert_nothing_left()
+        return out
+
+    def assert_nothing_left(self):
+        """No temporary file beside the outputs or in $TMPDIR."""
+        self.assertEqual(os.listdir(self.tmp), [])
+        self.assertEqual([f for f in os.listdir(self.dir) if f.startswith('.')], [])
+
+    def write(self, name, data):
+        with open(self.path(name), 'wb') as f:
+            f.write(data)
+        return name
+
+    def read(self, name):
+        with open(self.path(name), 'rb') as f:
+            return f.read()
+
+
+class FixtureCase(Case):
+    """Packed files made by the library (tests/cli/make_fixtures.c) in the scratch directory."""
+
+    def setUp(self):
+        super().setUp()
+        subprocess.run([os.environ['MAKE_FIXTURES'], self.dir], check=True, env=dict(os.environ, **SANITIZERS))
+        self.data = self.read('data.bin')
+
+
+class UsageTest(Case):
+    def test_wrong_command_lines_exit_2(self):
+        for args in [(), ('frobnicate',), ('pack',), ('pack', '--bogus', 'x'), ('pack', '-o'),
+                     ('pack', '-o', 'out', 'a', 'b'), ('chunks', '--depth', '0', 'x'),
+                     ('chunks', '--offset', '-1', 'x'), ('chunks', '--extract', '1..2', 'x'),
+                     ('png2pcx', '--keep-index0', 'purple', 'x.png'), ('unpack', 'no-suffix'),
+                     ('help', 'frobnicate'), ('info',)]:
+            with self.subTest(args=args):
+                self.expect(2, *args)
+
+    def test_help_and_version(self):
+        overview = self.expect(0, 'help').decode()
+        for command in ['info', 'pack', 'unpack', 'cat', 'chunks', 'pcx2png', 'png2pcx', 'view']:
+            self.assertIn(command, overview)
+            self.assertIn('usage: winbriv ' + command, self.expect(0, 'help', command).decode())
+        self.assertIn('--keep-index0', self.expect(0, 'png2pcx', '--help').decode())
+        self.assertRegex(self.expect(0, '--version').decode(), r'^winbriv \d+\.\d+\.\d+\n$')
+
+    def test_missing_and_unreadable_inputs_name_the_file(self):
+        os.mkdir(self.path('folder.kvt'))
+        for command in ['info', 'pack', 'unpack', 'cat', 'chunks', 'pcx2png', 'png2pcx', 'view']:
+            with self.subTest(command=command):
+                self.expect(1, command, 'missing.kvt', message='missing.kvt: No such file or directory')
+                self.expect(1, command, 'folder.kvt', message='folder.kvt: is a directory')
+        self.write('a*b', b'x')
+        self.expect(1, 'pack', 'a*b', message='a*b: names with * or ?')
+
+
+class StreamTest(FixtureCase):
+    def test_pack_and_unpack_give_the_library_files_and_the_data_back(self):
+        # The library's own "wp" and "w!" files (plain.kvt, stored.kvt), byte for byte.
+        for flags, made_by_library in [((), 'plain.kvt'), (('-s',), 'stored.kvt')]:
+            with self.subTest(flags=flags):
+                self.expect(0, 'pack', *flags, '-o', 'out.kvt', 'data.bin')
+                self.assertEqual(self.read('out.kvt'), self.read(made_by_library))
+                self.expect(0, 'unpack', '-o', 'back.bin', 'out.kvt')
+                self.assertEqual(self.read('back.bin'), self.data)
+                os.remove(self.path('out.kvt'))
+                os.remove(self.path('back.bin'))
+
+    def test_default_names_and_several_files(self):
+        self.write('nothing', b'')
+        self.write('single', b'a')
+        self.expect(0, 'pack', 'nothing', 'single', 'data.bin')
+        self.assertEqual(self.read('nothing.kvt'), b'kvt!')
+        self.assertEqual(self.read('single.kvt'), b'kvt!\x01a')
+        for name in ['nothing', 'single', 'data.bin']:
+            os.rename(self.path(name), self.path(name + '.orig'))
+        self.expect(0, 'unpack', 'nothing.kvt', 'single.kvt', 'data.bin.kvt')
+        for name in ['nothing', 'single', 'data.bin']:
+            self.assertEqual(self.read(name), self.read(name + '.orig'))
+
+    def test_outputs_keep_the_input_permissions(self):
+        os.chmod(self.path('data.bin'), 0o640)
+        self.expect(0, 'pack', 'data.bin')
+        self.assertEqual(os.stat(self.path('data.bin.kvt')).st_mode & 0o777, 0o640)
+
+    def test_pack_refuses_packed_input_unless_forced(self):
+        for name, magic in [('plain.kvt', 'kvt!'), ('stored.kvt', 'kvt.')]:
+            with self.subTest(name=name):
+                self.expect(1, 'pack', '-o', 'again.kvt', name,
+                            message="%s: is already packed (%s); use 'winbriv unpack'" % (name, magic))
+                self.assertFalse(os.path.exists(self.path('again.kvt')))
+        self.expect(0, 'pack', '-f', '-o', 'again.kvt', 'plain.kvt')
+        self.assertEqual(self.expect(0, 'cat', 'again.kvt'), self.read('plain.kvt'))
+
+    def test_existing_outputs_and_inputs_are_never_overwritten(self):
+        self.write('taken.kvt', b'precious')
+        self.expect(1, 'pack', '-o', 'taken.kvt', 'data.bin', message='taken.kvt: already exists; use -f')
+        self.assertEqual(self.read('taken.kvt'), b'precious')
+        self.expect(0, 'pack', '-f', '-o', 'taken.kvt', 'data.bin')
+        self.assertEqual(self.read('taken.kvt'), self.read('plain.kvt'))
+        # The input itself, even with -f and by another name.
+        os.link(self.path('plain.kvt'), self.path('alias'))
+        self.expect(1, 'unpack', '-f', '-o', 'alias', 'plain.kvt', message='alias: is the input file')
+        self.expect(1, 'pack', '-f', '-o', 'data.bin', 'data.bin', message='is the input file')
+        self.assertEqual(self.read('data.bin'), self.data)
+        self.expect(1, 'pack', '-o', 'no-such-dir/out.kvt', 'data.bin', message='no-such-dir: cannot create')
+
+    def test_unpack_refuses_what_is_not_whole_packed_data(self):
+        packed = self.read('plain.kvt')
+        # Cut inside a match item, just after a flag byte, and inside a group whose flags announce more.
+        self.write('cut-in-match.kvt', b'kvt!\x00\xdc')
+        self.write('flag-byte-alone.kvt', b'kvt!\x01a' + b'\xff')
+        self.write('cut-group.kvt', b'kvt!\x03a')
+        self.write('cut-real.kvt', packed[:len(packed) // 2])
+        self.write('short.kvt', b'kv')
+        self.write('other.kvt', b'\x0a\x05\x01\x08rest')
+        cases = [('cut-in-match.kvt', 'packed data ends early at byte 6'),
+                 ('flag-byte-alone.kvt', 'packed data ends early at byte 7'),
+                 ('cut-group.kvt', 'packed data ends early at byte 6'),
+                 ('short.kvt', 'not a packed file (2 bytes, too short for a magic)'),
+                 ('other.kvt', 'not a packed file (unexpected magic 0a 05 01 08)')]
+        rc, _, err = self.run_cli('cat', 'cut-real.kvt')
+        if rc:  # most cuts show; one at a group boundary cannot
+            self.assertIn('packed data ends early at byte %d' % (len(packed) // 2), err)
+        for name, message in cases:
+            with self.subTest(name=name):
+                self.expect(1, 'unpack', '-o', 'out', name, message='%s: %s' % (name, message))
+                self.assertFalse(os.path.exists(self.path('out')))
+                self.expect(1, 'cat', name, message=message)
+
+    def test_cat_writes_each_file_in_turn_and_skips_bad_ones(self):
+        self.write('bad.kvt', b'kvt!\x00\xdc')
+        rc, out, err = self.run_cli('cat', 'plain.kvt', 'bad.kvt', 'stored.kvt', 'empty.kvt')
+        self.assertEqual(rc, 1)
+        self.assertEqual(out, self.data + self.data)
+        self.assertEqual(err.count('\n'), 1)
+        self.assertIn('bad.kvt: packed data ends early', err)
+
+    def test_info_reports_kinds_and_sizes(self):
+        self.write('cut.kvt', b'kvt!\x00\xdc')
+        n = len(self.read('plain.kvt'))
+        out = self.expect(0, 'info', 'plain.kvt', 'stored.kvt', 'empty.kvt', 'nested.dat', 'nested.kvt',
+                          'data.bin').decode().splitlines()
+        self.assertEqual(out, [
+            'plain.kvt: packed (kvt!), %d bytes, unpacked 20000 bytes (%.1f%%)' % (n, 100.0 * n / 20000),
+            'stored.kvt: stored (kvt.), 20004 bytes, unpacked 20000 bytes (100.0%)',
+            'empty.kvt: packed (kvt!), 4 bytes, unpacked 0 bytes (-)',
+            'nested.dat: plain, %d bytes, 3 chunks' % len(self.read('nested.dat')),
+            out[4], 'data.bin: unknown, 20000 bytes'])
+        self.assertRegex(out[4], r'^nested.kvt: packed \(kvt!\), \d+ bytes, unpacked %d bytes \(.*\), 3 chunks$'
+                         % len(self.read('nested.dat')))
+        rc, out, err = self.run_cli('info', '--json', 'plain.kvt', 'cut.kvt')
+        self.assertEqual(rc, 1)
+        self.assertIn('cut.kvt: packed data ends early at byte 6', err)
+        self.assertEqual(json.loads(out), [
+            {'file': 'plain.kvt', 'kind': 'packed', 'size': n, 'unpacked': 20000, 'ratio': round(n / 20000, 4)},
+            {'file': 'cut.kvt', 'kind': 'packed', 'size': 6, 'error': 'packed data ends early at byte 6'}])
+
+
+class ChunkTest(FixtureCase):
+    LISTING = [['1', '0', 'stored', '3', '3', 'data'],
+               ['2', '11', 'compressed', None, '11485', '2 chunks'],
+               ['2.1', '0', 'stored', '1000', '1000', 'data'],
+               ['2.2', '1008', 'compressed', None, '20000', 'data'],
+               ['3', None, 'stored', '0', '0', 'empty']]
+
+    def listing(self, *args):
+        lines = self.expect(0, 'chunks', *args).decode().splitlines()
+        self.assertEqual(lines[1].split(), ['PATH', 'OFFSET', 'KIND', 'STORED', 'DATA', 'HOLDS'])
+        return lines[0], [line.split(None, 5) for line in lines[2:]]
+
+    def assert_listing(self, rows, expected):
+        self.assertEqual(len(rows), len(expected))
+        for row, want in zip(rows, expected):
+            self.assertEqual([w if w is not None else r for r, w in zip(row, want)], row)
+
+    def test_the_same_tree_in_every_kind_of_file(self):
+        for name, kind in [('nested.dat', 'plain'), ('nested.kvt', 'packed (kvt!)'),
+                           ('nested-stored.kvt', 'stored (kvt.)')]:
+            with self.subTest(name=name):
+                title, rows = self.listing(name)
+                self.assertEqual(title, '%s: %s, 3 chunks in 11859 bytes of data' % (name, kind))
+                self.assert_listing(rows, self.LISTING)
+
+    def test_depth_and_offset(self):
+        _, rows = self.listing('--depth', '1', 'nested.kvt')
+        self.assertEqual([r[0] for r in rows], ['1', '2', '3'])
+        self.assertEqual(rows[1][5], 'not listed (--depth)')
+        # The tree behind a header of the game's own.
+        self.write('headed.dat', b'LEVL' + self.read('nested.dat'))
+        title, rows = self.listing('--offset', '4', 'headed.dat')
+        self.assertTrue(title.endswith('from byte 4'), title)
+        self.assert_listing(rows, self.LISTING)
+        self.expect(1, 'chunks', 'headed.dat', message='headed.dat: its data is not a sequence of chunks')
+        self.expect(1, 'chunks', '--offset', '99999', 'headed.dat', message='is past the end')
+
+    def test_extract_gives_each_chunks_data(self):
+        for path, data in [('1', b'abc'), ('2.1', self.data[:1000]), ('2.2', self.data), ('3', b'')]:
+            with self.subTest(path=path):
+                self.assertEqual(self.expect(0, 'chunks', '--extract', path, 'nested.kvt'), data)
+                self.expect(0, 'chunks', '--extract', path, '-o', 'out', '-f', 'nested-stored.kvt')
+                self.assertEqual(self.read('out'), data)
+        self.expect(1, 'chunks', '--extract', '2.3', 'nested.kvt', message='no chunk 2.3: chunk 2 holds 2 chunks')
+        self.expect(1, 'chunks', '--extract', '2.2.1', 'nested.kvt', message='chunk 2.2 is not a sequence of chunks')
+        self.expect(1, 'chunks', '--extract', '1', '-o', 'out', 'nested.kvt', message='out: already exists')
+
+    def test_corrupt_chunks_are_named(self):
+        # The compressed chunk 2 alone, with a data size one more than its body gives, and one less.
+        chunk2 = bytearray(self.read('nested.dat')[11:11851])
+        for size, why in [(11486, 'corrupt: its body gives 11485 bytes'),
+                          (11484, 'corrupt: its body goes on after its data')]:
+            struct.pack_into('>i', chunk2, 4, -size)
+            self.write('bad.dat', bytes(chunk2))
+            _, rows = self.listing('bad.dat')
+            self.assertEqual(rows[0][5], why)
+            self.expect(1, 'chunks', '--extract', '1', 'bad.dat', message='chunk 1: ' + why)
+        # A size past the end, and a header cut short.
+        self.write('past.dat', struct.pack('>ii', 10, 10) + b'abc')
+        self.expect(1, 'chunks', 'past.dat', message='the chunk at byte 0 runs 7 bytes past the end')
+        self.write('short.dat', b'\x00\x00\x00')
+        self.expect(1, 'chunks', 'short.dat', message='the data ends inside the header at byte 0')
+        # A compressed chunk claiming far more data than its body could hold is not decoded.
+        self.write('bomb.dat', struct.pack('>ii', 2, -2000000000) + b'\x00\x00')
+        _, rows = self.listing('bomb.dat')
+        self.assertIn('cannot come from 2 body bytes', rows[0][5])
+
+
+def palette_image(width, height, seed):
+    """A palette image of all 256 colours in noise and runs, with a random palette."""
+    im = Image.new('P', (width, height))
+    im.putdata([((x * 2654435761 ^ (y * 40503 + seed)) >> 7 & 0xFF) if y % 3 else (x // 9 + seed) % 256
+                for y in range(height) for x in range(width)])
+    im.putpalette([(i * 97 + seed * 31) % 256 for i in range(768)])
+    return im
+
+
+class ImageTest(Case):
+    def pixels_and_palette(self, name):
+        im = Image.open(self.path(name))
+        self.assertEqual(im.mode, 'P', name)
+        return list(im.getdata()), im.getpalette()[:768] + [0] * (768 - len(im.getpalette()[:768]))
+
+    def test_pillow_pcx_to_png_and_back(self):
+        # Odd widths, which Pillow pads to an even number of bytes per line.
+        for width, height in [(77, 5), (1, 1), (320, 200), (513, 3)]:
+            with self.subTest(size=(width, height)):
+                palette_image(width, height, width).save(self.path('in.pcx'))
+                self.expect(0, 'pcx2png', '-f', 'in.pcx')
+                pixels, palette = self.pixels_and_palette('in.pcx')
+                png_pixels, png_palette = self.pixels_and_palette('in.png')
+                self.assertEqual(png_pixels, pixels)
+                # 6-bit components scaled as the library's PCX writer scales them.
+                self.assertEqual(png_palette, [(c >> 2) * 255 // 63 for c in palette])
+                self.expect(0, 'png2pcx', '-f', '-o', 'back.pcx', 'in.png')
+                back_pixels, back_palette = self.pixels_and_palette('back.pcx')
+                self.assertEqual(back_pixels, pixels)
+                self.assertEqual([c >> 2 for c in back_palette], [c >> 2 for c in palette])
+                # back.pcx came from save_pcx: its round trip is byte for byte.
+                self.expect(0, 'pcx2png', '-f', '-o', 'again.png', 'back.pcx')
+                self.expect(0, 'png2pcx', '-f', '-o', 'again.pcx', 'again.png')
+                self.assertEqual(self.read('again.pcx'), self.read('back.pcx'))
+
+    def test_indexed_png_from_pillow_and_libpng_keep_their_indices(self):
+        im = palette_image(61, 17, 3)
+        im.save(self.path('pillow.png'))
+        # ImageMagick writes PNG through libpng; PNG8 keeps the image indexed (it may order the palette
+        # its own way, so the check is against what it wrote, read back by Pillow).
+        subprocess.run([CONVERT, self.path('pillow.png'), 'PNG8:' + self.path('magick.png')], check=True)
+        small = Image.new('P', (9, 4))
+        small.putdata([i % 4 for i in range(36)])
+        small.putpalette([0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255])
+        small.save(self.path('two-bit.png'), bits=2)
+        for name in ['pillow.png', 'magick.png', 'two-bit.png']:
+            with self.subTest(name=name):
+                self.expect(0, 'png2pcx', '-f', '-o', 'out.pcx', name)
+                pixels, palette = self.pixels_and_palette(name)
+                out_pixels, out_palette = self.pixels_and_palette('out.pcx')
+                self.assertEqual(out_pixels, pixels)
+                self.assertEqual([c >> 2 for c in out_palette], [c >> 2 for c in palette])
+
+    def test_truecolour_and_grey_png_are_quantized(self):
+        # ImageMagick's truecolour copy of a 256-colour image keeps every colour (at 6 bits).
+        palette_image(64, 40, 5).save(self.path('indexed.png'))
+        subprocess.run([CONVERT, self.path('indexed.png'), 'PNG24:' + self.path('true.png')], check=True)
+        self.expect(0, 'png2pcx', 'true.png')
+        original = Image.open(self.path('true.png')).convert('RGB').getdata()
+        quantized = Image.open(self.path('true.pcx')).convert('RGB').getdata()
+        self.assertEqual([tuple(c >> 2 for c in p) for p in quantized], [tuple(c >> 2 for c in p) for p in original])
+        # More colours than fit: a gradient comes out closer than with Pillow's own quantizer, and a grey
+        # ramp within what 6-bit components allow.
+        gradient = Image.new('RGB', (96, 64))
+        gradient.putdata([(x * 8 % 256, y * 4, (x + y) * 2 % 256) for y in range(64) for x in range(96)])
+        gradient.save(self.path('gradient.png'))
+        gradient.convert('L').save(self.path('grey.png'))
+
+        def error(image, name):
+            ours = Image.open(self.path(name)).convert('RGB').getdata()
+            return sum(abs(a - b) for p, q in zip(image.getdata(), ours) for a, b in zip(p, q)) / len(ours) / 3
+
+        self.expect(0, 'png2pcx', 'gradient.png')
+        gradient.quantize(256).save(self.path('pillow.png'))
+        self.assertLess(error(gradient, 'gradient.pcx'), error(gradient, 'pillow.png'))
+        self.expect(0, 'png2pcx', 'grey.png')
+        self.assertLess(error(gradient.convert('L').convert('RGB'), 'grey.pcx'), 2)
+
+    def test_keep_index0_pins_the_key_colour(self):
+        im = Image.new('RGBA', (50, 30), (255, 0, 255, 255))
+        im.putdata([(255, 0, 255, 255) if (x + y) % 3 == 0 else (0, 0, 0, 0) if x < 5 else
+                    (x * 5, y * 8, 250, 255) if x % 7 else (254, 0, 255, 255)
+                    for y in range(30) for x in range(50)])
+        im.save(self.path('sprite.png'))
+        for key in ['ff00ff', '#FF00FF', '255,0,255']:
+            with self.subTest(key=key):
+                self.expect(0, 'png2pcx', '-f', '--keep-index0', key, 'sprite.png')
+                pixels, palette = self.pixels_and_palette('sprite.pcx')
+                source = list(im.getdata())
+                for p, s in zip(pixels, source):
+                    self.assertEqual(p == 0, s[3] == 0 or s[:3] == (255, 0, 255), s)
+                self.assertEqual(palette[:3], [255, 0, 255])
+        # Without a key, index 0 is one colour among others and transparency is ignored.
+        self.expect(0, 'png2pcx', '-f', 'sprite.png')
+        self.expect(1, 'png2pcx', '-f', '--keep-index0', 'ff00ff', 'sprite.pcx', message='not a PNG file')
+        palette_image(8, 8, 1).save(self.path('indexed.png'))
+        self.expect(1, 'png2pcx', '--keep-index0', 'ff00ff', 'indexed.png', message='an indexed PNG keeps')
+
+    def test_damaged_and_unsupported_images_are_refused(self):
+        good = self.path('good.pcx')
+        palette_image(33, 9, 2).save(good)
+        pcx = self.read('good.pcx')
+        Image.new('RGB', (8, 8), (1, 2, 3)).save(self.path('rgb.pcx'))
+        Image.new('1', (8, 8)).save(self.path('mono.pcx'))
+        empty_window = bytearray(pcx)
+        struct.pack_into('<HH', empty_window, 4, 40, 0)
+        narrow = bytearray(pcx)
+        struct.pack_into('<H', narrow, 66, 20)
+        palette_image(20, 20, 1).save(self.path('good.png'))
+        png = self.read('good.png')
+        cases = [('cut-header.pcx', pcx[:100], 'PCX header cut short (100 of 128 bytes)'),
+                 ('cut-pixels.pcx', pcx[:200], 'PCX pixel data ends early at byte 200'),
+                 ('rgb.pcx', None, '24-bit PCX (3 planes): only 8-bit single-plane images are supported'),
+                 ('mono.pcx', None, '1-bit PCX (1 bit per pixel, 1 plane): only 8-bit'),
+                 ('window.pcx', bytes(empty_window), 'PCX window is empty (x 40 to 32'),
+                 ('narrow.pcx', bytes(narrow), 'PCX lines of 20 bytes are narrower than the image (33 pixels)'),
+                 ('text.pcx', b'hello, world\n' * 20, 'not a PCX file')]
+        for name, data, message in cases:
+            with self.subTest(name=name):
+                if data is not None:
+                    self.write(name, data)
+                self.expect(1, 'pcx2png', '-o', 'out.png', name, message='%s: %s' % (name, message))
+                self.assertFalse(os.path.exists(self.path('out.png')))
+        for name, data, message in [('cut.png', png[:len(png) // 2], 'PNG: '), ('text.png', b'hello', 'not a PNG'),
+                                    ('huge.png', None, 'too large for PCX: 70000 x 1')]:
+            with self.subTest(name=name):
+                if data is not None:
+                    self.write(name, data)
+                else:
+                    Image.new('P', (70000, 1)).save(self.path(name))
+                self.expect(1, 'png2pcx', '-o', 'out.pcx', name, message=name + ': ' + message)
+                self.assertFalse(os.path.exists(self.path('out.pcx')))
+
+    def test_info_shows_the_pcx_header(self):
+        palette_image(77, 5, 1).save(self.path('odd.pcx'))
+        Image.new('RGB', (8, 8)).save(self.path('rgb.pcx'))
+        n, m = len(self.read('odd.pcx')), len(self.read('rgb.pcx'))
+        out = self.expect(0, 'info', 'odd.pcx', 'rgb.pcx').decode().splitlines()
+        self.assertEqual(out, [
+            'odd.pcx: PCX version 5, 77 x 5, 8 bits per pixel, 1 plane, 78 bytes per line, end palette yes, '
+            '%d bytes' % n,
+            'rgb.pcx: PCX version 5, 8 x 8, 8 bits per pixel, 3 planes, 8 bytes per line, end palette no, '
+            '%d bytes' % m])
+        entry = json.loads(self.expect(0, 'info', '--json', 'odd.pcx'))[0]
+        self.assertEqual(entry, {'file': 'odd.pcx', 'kind': 'pcx', 'size': n, 'version': 5, 'width': 77,
+                                 'height': 5, 'bits_per_pixel': 8, 'planes': 1, 'bytes_per_line': 78,
+                                 'end_palette': True})
+
+    def test_view_shows_until_closed(self):
+        palette_image(40, 30, 1).save(self.path('in.pcx'))
+        # SDL's dummy video driver: a window that nobody sees; an interrupt is SDL's quit event.
+        environment = dict(os.environ, TMPDIR=self.tmp, SDL_VIDEODRIVER='dummy', **SANITIZERS)
+        environment['ASAN_OPTIONS'] = 'abort_on_error=1:detect_leaks=0'  # SDL keeps its video state
+        view = subprocess.Popen([WINBRIV, 'view', 'in.pcx'], cwd=self.dir, env=environment,
+                                stderr=subprocess.PIPE)
+        time.sleep(1.5)
+        self.assertIsNone(view.poll(), view.stderr.read() if view.poll() is not None else '')
+        view.send_signal(signal.SIGINT)
+        self.assertEqual(view.wait(timeout=30), 0)
+        rc, _, err = self.run_cli('view', 'in.pcx', env={'SDL_VIDEODRIVER': 'no-such-driver',
+                                                         'ASAN_OPTIONS': 'abort_on_error=1:detect_leaks=0'})
+        self.assertEqual((rc, err.startswith('winbriv: in.pcx: no display')), (1, True), err)
+
+
+class InstallTest(Case):
+    def test_cmake_install_puts_the_command_and_its_manual_in_place(self):
+        prefix = self.path('prefix')
+        subprocess.run([os.environ['CMAKE'], '--install', os.environ['BUILD_DIR'], '--prefix', prefix],
+                       check=True, capture_output=True)
+        done = subprocess.run([os.path.join(prefix, 'bin', 'winbriv'), '--version'], capture_output=True,
+                              env=dict(os.environ, **SANITIZERS))
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertRegex(done.stdout.decode(), r'^winbriv \d')
+        for page in ['winbriv', 'winbriv-info', 'winbriv-pack', 'winbriv-unpack', 'winbriv-cat', 'winbriv-chunks',
+                     'winbriv-pcx2png', 'winbriv-png2pcx', 'winbriv-view']:
+            with open(os.path.join(prefix, 'share', 'man', 'man1', page + '.1')) as f:
+                text = f.read()
+            self.assertIn('.TH "%s" "1"' % page, text)
+            self.assertIn('.SH NAME', text)
+
+
+class CorpusTest(Case):
+    """Every subcommand over the fuzz targets' committed corpora: an exit status of 0, 1 or 2, never a
+    signal (in the sanitizer build a finding aborts)."""
+
+    def test_every_command_on_every_corpus_file(self):
+        corpus = os.environ['FUZZ_CORPUS']
+        files = sorted(os.path.join(d, f) for d, _, names in os.walk(corpus) for f in names)
+        self.assertGreater(len(files), 20)
+        for source in files:
+            name = self.write('input', open(source, 'rb').read())
+            for args in [('info', name), ('info', '--json', name), ('cat', name), ('unpack', '-f', '-o', 'out', name),
+                         ('pack', '-f', '-o', 'out', name), ('chunks', name), ('chunks', '--extract', '1.1', name),
+                         ('pcx2png', '-f', '-o', 'out', name), ('png2pcx', '-f', '-o', 'out', name)]:
+                with self.subTest(source=os.path.relpath(source, corpus), args=args):
+                    rc, _, err = self.run_cli(*args)
+                    self.assertIn(rc, (0, 1, 2), err)
+                    self.assertNotIn('Sanitizer', err)
+                    self.assert_nothing_left()
+
+
+if __name__ == '__main__':
+    unittest.main()
