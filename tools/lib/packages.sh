@@ -28,8 +28,8 @@ NATIVE_PACKAGES=(cmake ninja-build g++ libgtest-dev libsdl2-dev libpng-dev libgi
 # Packages of the native tests that check files against other image tools (Pillow, ImageMagick) and
 # build programs with the installed package's pkg-config flags, one of them in a window on Xvfb.
 TEST_TOOL_PACKAGES=(python3-pil imagemagick pkgconf xvfb xdotool)
-# Packages of the benchmarks (the peers beside the library).
-BENCH_PACKAGES=(libbenchmark-dev zlib1g-dev liblz4-dev libsdl2-image-dev)
+# Packages of the benchmarks (the peers beside the library and the command).
+BENCH_PACKAGES=(libbenchmark-dev zlib1g-dev liblz4-dev libsdl2-image-dev gzip)
 # Packages of the fuzz build (clang with libFuzzer and the sanitizer runtimes).
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # Packages of the Windows build and of running its tests under Wine.

@@ -1,0 +1,147 @@
+// The winbriv command beside gzip, as a user runs both from the shell, on the benchmark data sets:
+//   <set>/unpack/...  winbriv unpack -o OUT FILE.kvt   against  gzip -dc FILE.gz > OUT
+//   <set>/cat/...     winbriv cat FILE.kvt > /dev/null against  gzip -dc FILE.gz > /dev/null
+//   <set>/pack/...    winbriv pack -o OUT.kvt FILE     against  gzip -6 -c FILE > OUT.gz
+// Every iteration starts one process; the files are in the page cache. Then a summary of the ratios
+// (ours / gzip, above 1x ours is faster) and of the compressed sizes.
+#include "bench_files.h"
+#include "bytes.h"
+#include "ratio_reporter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+constexpr size_t kMiB = 1024 * 1024;
+const char *const kWinbriv = WINBRIV_COMMAND;
+const char *const kGzip = GZIP_COMMAND;
+
+// One data set and its files: plain, packed by winbriv pack, and gzip -6.
+struct DataSet {
+    std::string name;
+    size_t size = 0;
+    std::string plain_path, packed_path, gzip_path, out_path;
+    int64_t packed_size = 0, gzip_size = 0;
+};
+
+[[noreturn]] void fail(const std::string &what) {
+    std::fprintf(stderr, "winbriv_cli_bench: %s\n", what.c_str());
+    std::exit(1);
+}
+
+// Runs a program with standard output to `out` (a file it creates, or /dev/null); true when it ends
+// with status 0.
+bool run(const std::vector<std::string> &args, const std::string &out) {
+    std::vector<char *> argv;
+    for (const std::string &arg : args) argv.push_back(const_cast<char *>(arg.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    pid_t pid;
+    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    return rc == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+DataSet make_set(const ScratchDir &dir, const std::string &name, const Bytes &data) {
+    DataSet s;
+    s.name = name;
+    s.size = data.size();
+    s.plain_path = dir.path(name + ".bin");
+    s.packed_path = dir.path(name + ".bin.kvt");
+    s.gzip_path = dir.path(name + ".bin.gz");
+    s.out_path = dir.path(name + ".out");
+    write_file(s.plain_path, data);
+    if (!run({kWinbriv, "pack", "-q", "-o", s.packed_path, s.plain_path}, "/dev/null"))
+        fail("winbriv pack failed on " + s.plain_path);
+    if (!run({kGzip, "-6", "-c", s.plain_path}, s.gzip_path)) fail("gzip failed on " + s.plain_path);
+    // Both give the data back.
+    if (!run({kWinbriv, "cat", s.packed_path}, s.out_path) || read_file(s.out_path) != data)
+        fail("winbriv cat does not give " + name + " back");
+    if (!run({kGzip, "-dc", s.gzip_path}, s.out_path) || read_file(s.out_path) != data)
+        fail("gzip -dc does not give " + name + " back");
+    s.packed_size = file_size(s.packed_path);
+    s.gzip_size = file_size(s.gzip_path);
+    return s;
+}
+
+// One benchmark: the command run once an iteration; its rate counts the set's uncompressed bytes.
+void command(benchmark::State &st, const DataSet *s, std::vector<std::string> args, std::string out) {
+    for (auto _ : st)
+        if (!run(args, out)) st.SkipWithError("the command failed");
+    st.SetBytesProcessed(static_cast<int64_t>(st.iterations()) * static_cast<int64_t>(s->size));
+}
+
+void register_set(const DataSet &s) {
+    const std::string p = s.name + "/";
+    auto reg = [&s](const std::string &name, std::vector<std::string> args, const std::string &out) {
+        benchmark::RegisterBenchmark(name.c_str(), command, &s, std::move(args), out)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    };
+    reg(p + "unpack/winbriv", {kWinbriv, "unpack", "-q", "-f", "-o", s.out_path, s.packed_path}, "/dev/null");
+    reg(p + "unpack/gzip", {kGzip, "-dc", s.gzip_path}, s.out_path);
+    reg(p + "cat/winbriv", {kWinbriv, "cat", s.packed_path}, "/dev/null");
+    reg(p + "cat/gzip", {kGzip, "-dc", s.gzip_path}, "/dev/null");
+    reg(p + "pack/winbriv", {kWinbriv, "pack", "-q", "-f", "-o", s.out_path, s.plain_path}, "/dev/null");
+    reg(p + "pack/gzip", {kGzip, "-6", "-c", s.plain_path}, s.out_path);
+}
+
+void print_summary(const RatioReporter &reporter, const std::vector<DataSet> &sets) {
+    std::printf(
+        "\nSpeed, winbriv / gzip, in MB/s (10^6 bytes of uncompressed data); above 1x winbriv is faster\n");
+    for (const DataSet &s : sets)
+        for (const char *what : {"unpack", "cat", "pack"}) {
+            const std::string label = std::string(what) == "pack"  ? "winbriv pack / gzip -6"
+                                      : std::string(what) == "cat" ? "winbriv cat / gzip -dc, to /dev/null"
+                                                                   : "winbriv unpack / gzip -dc, to a file";
+            const std::string p = s.name + "/" + what + "/";
+            reporter.print_ratio(label + " (" + s.name + ")", p + "winbriv", p + "gzip", 1e6, "MB/s");
+        }
+    std::printf("\nCompressed size / original (smaller is better)\n");
+    for (const DataSet &s : sets) {
+        double size = static_cast<double>(s.size);
+        std::printf("  %-8s %5.2f MiB: winbriv pack %.3f, gzip -6 %.3f; winbriv / gzip %.2f\n",
+                    s.name.c_str(), size / kMiB, static_cast<double>(s.packed_size) / size,
+                    static_cast<double>(s.gzip_size) / size,
+                    static_cast<double>(s.packed_size) / static_cast<double>(s.gzip_size));
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+    ScratchDir dir;
+    std::vector<DataSet> sets;
+    sets.push_back(make_set(dir, "mixed", mixed_bytes(4 * kMiB, 1)));
+    sets.push_back(make_set(dir, "text", text_bytes(3 * kMiB, 2)));
+    sets.push_back(make_set(dir, "binary", binary_bytes(3 * kMiB, 3)));
+    sets.push_back(make_set(dir, "image", image_bytes(2048, 1536, 4)));
+    for (const DataSet &s : sets) register_set(s);
+
+    RatioReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
+                                                 : benchmark::ConsoleReporter::OO_Tabular,
+                           "bytes_per_second");
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    print_summary(reporter, sets);
+    benchmark::Shutdown();
+    return 0;
+}
