@@ -111,8 +111,9 @@ std::string json_string(const std::string &text) {
     return out + "\"";
 }
 
-void print_json(const Report &r, bool first) {
-    std::string o = std::string(first ? "" : ",\n") + "  {\"file\": " + json_string(r.path);
+// One object a line, so that a message about the file follows its line on a terminal.
+void print_json(const Report &r, bool last) {
+    std::string o = "  {\"file\": " + json_string(r.path);
     auto number = [&o](const char *key, int64_t value) {
         o += std::string(", \"") + key + "\": " + std::to_string(value);
     };
@@ -140,7 +141,7 @@ void print_json(const Report &r, bool first) {
         o += std::string(", \"end_palette\": ") + (r.pcx.end_palette ? "true" : "false");
     }
     if (!r.error.empty()) o += ", \"error\": " + json_string(r.error);
-    std::printf("%s}", o.c_str());
+    std::printf("%s}%s\n", o.c_str(), last ? "" : ",");
 }
 
 } // namespace
@@ -155,7 +156,7 @@ int run_info(int argc, char **argv) {
     for (size_t i = 0; i < options.files.size(); ++i) {
         Report report = examine(options.files[i]);
         if (options.json)
-            print_json(report, i == 0);
+            print_json(report, i + 1 == options.files.size());
         else
             print_text(report);
         if (!report.error.empty()) {
@@ -163,7 +164,7 @@ int run_info(int argc, char **argv) {
             status = fail(report.path, report.error);
         }
     }
-    if (options.json) std::printf("\n]\n");
+    if (options.json) std::printf("]\n");
     return status;
 }
 
