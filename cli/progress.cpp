@@ -1,5 +1,5 @@
-// Progress of long work on standard error: bytes done and the rate, redrawn on one line at most five
-// times a second, and only for a person watching a terminal.
+// Progress of long work on standard error: bytes done and the rate, drawn at the first block and then
+// redrawn on one line at most five times a second, and only for a person watching a terminal.
 #include "cli.h"
 
 #include <unistd.h>
@@ -33,10 +33,10 @@ Progress::~Progress() {
 void Progress::update(int64_t done) {
     if (!shown_) return;
     double t = now();
-    if (t - last_ < kRedrawSeconds) return;
+    if (drawn_ && t - last_ < kRedrawSeconds) return;
     last_ = t;
     drawn_ = true;
-    double rate = static_cast<double>(done) / kMiB / (t - start_);
+    double rate = t > start_ ? static_cast<double>(done) / kMiB / (t - start_) : 0.0;
     if (total_ > 0)
         std::fprintf(stderr, "\r\033[K%s: %.1f of %.1f MiB (%s), %.1f MiB/s", name_.c_str(),
                      static_cast<double>(done) / kMiB, static_cast<double>(total_) / kMiB,

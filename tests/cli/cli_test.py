@@ -6,6 +6,7 @@ Run by CTest, one class at a time: python3 cli_test.py CLASS, with WINBRIV (the 
 (tests/cli/make_fixtures.c built) and FUZZ_CORPUS (fuzz/corpus) in the environment."""
 import json
 import os
+import pty
 import shutil
 import signal
 import struct
@@ -139,6 +140,35 @@ class StreamTest(FixtureCase):
         os.chmod(self.path('data.bin'), 0o640)
         self.expect(0, 'pack', 'data.bin')
         self.assertEqual(os.stat(self.path('data.bin.kvt')).st_mode & 0o777, 0o640)
+
+    def test_progress_only_on_a_terminal(self):
+        # Standard error a pipe is covered by expect() (success is silent); here it is a terminal.
+        for args, line in [(('pack', '-f', '-o', 'out.kvt', 'data.bin'), 'data.bin: 0.0 of 0.0 MiB (100.0%), '),
+                           (('unpack', '-f', '-o', 'out.bin', 'plain.kvt'), 'plain.kvt: 0.0 MiB, '),
+                           (('pack', '-q', '-f', '-o', 'out.kvt', 'data.bin'), None),
+                           (('unpack', '-q', '-f', '-o', 'out.bin', 'plain.kvt'), None)]:
+            with self.subTest(args=args):
+                master, terminal = pty.openpty()
+                done = subprocess.run([WINBRIV, *args], cwd=self.dir, stdout=subprocess.DEVNULL, stderr=terminal,
+                                      env=dict(os.environ, TMPDIR=self.tmp, **SANITIZERS), timeout=120)
+                os.close(terminal)
+                shown = b''
+                while True:
+                    try:
+                        part = os.read(master, 4096)
+                    except OSError:  # the terminal is closed and drained
+                        break
+                    if not part:
+                        break
+                    shown += part
+                os.close(master)
+                self.assertEqual(done.returncode, 0, shown)
+                if line is None:
+                    self.assertEqual(shown, b'')
+                else:
+                    self.assertTrue(shown.startswith(b'\r\x1b[K' + line.encode()), shown)
+                    self.assertRegex(shown.decode(), r'[\d.]+ MiB/s\r\x1b\[K$')  # and the line is cleared
+                self.assertEqual(self.read(args[-2]), self.read('plain.kvt' if args[0] == 'pack' else 'data.bin'))
 
     def test_pack_refuses_packed_input_unless_forced(self):
         for name, magic in [('plain.kvt', 'kvt!'), ('stored.kvt', 'kvt.')]:
