@@ -1,4 +1,4 @@
-// A scratch directory for the benchmarks' files, and file sizes.
+// A scratch directory for the benchmarks' files, file sizes, and the data sets they run on.
 #include "bench_files.h"
 
 #include <cstdio>
@@ -29,4 +29,14 @@ int64_t file_size(const std::string &path) {
     std::error_code error;
     auto size = std::filesystem::file_size(path, error);
     return error ? -1 : static_cast<int64_t>(size);
+}
+
+std::vector<NamedData> benchmark_corpus() {
+    constexpr size_t kMiB = 1024 * 1024;
+    std::vector<NamedData> sets;
+    sets.push_back({"mixed", mixed_bytes(4 * kMiB, 1)});
+    sets.push_back({"text", text_bytes(3 * kMiB, 2)});
+    sets.push_back({"binary", binary_bytes(3 * kMiB, 3)});
+    sets.push_back({"image", image_bytes(2048, 1536, 4)});
+    return sets;
 }

@@ -1,8 +1,11 @@
-// A scratch directory for the benchmarks' files, and file sizes.
+// A scratch directory for the benchmarks' files, file sizes, and the data sets they run on.
 #pragma once
+
+#include "bytes.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // A fresh directory under $TMPDIR (or /tmp), removed with everything in it on destruction.
 class ScratchDir {
@@ -20,3 +23,10 @@ class ScratchDir {
 
 // The size of a file in bytes, or -1 when it cannot be found.
 int64_t file_size(const std::string &path);
+
+// The benchmark corpus: data sets made by the tests' generators, the same every run (bench/README.md).
+struct NamedData {
+    std::string name;
+    Bytes data;
+};
+std::vector<NamedData> benchmark_corpus();

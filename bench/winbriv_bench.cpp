@@ -396,10 +396,7 @@ int main(int argc, char **argv) {
 
     ScratchDir dir;
     std::vector<DataSet> sets;
-    sets.push_back(make_set(dir, "mixed", mixed_bytes(4 * kMiB, 1)));
-    sets.push_back(make_set(dir, "text", text_bytes(3 * kMiB, 2)));
-    sets.push_back(make_set(dir, "binary", binary_bytes(3 * kMiB, 3)));
-    sets.push_back(make_set(dir, "image", image_bytes(2048, 1536, 4)));
+    for (NamedData &d : benchmark_corpus()) sets.push_back(make_set(dir, d.name, std::move(d.data)));
     const DataSet *mixed = &sets[0];
 
     auto ms = benchmark::kMillisecond;
