@@ -9,31 +9,41 @@ namespace {
 // A sub-bitmap has no surface to draw on: fills on one are refused with this status, copies drop it.
 constexpr HRESULT kNoSurface = static_cast<HRESULT>(0x80070057u); // E_INVALIDARG
 
+// Coordinates add and subtract as 32-bit two's-complement numbers: extreme ones wrap around, as they do
+// in the 32-bit DLL, instead of overflowing, which C++ leaves undefined.
+int32_t wrap_add(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+int32_t wrap_sub(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+
 void clipped_copy(GfxBitmap *source, GfxBitmap *dest, int32_t sx, int32_t sy, int32_t dx, int32_t dy,
                   int32_t w, int32_t h, DWORD flags) {
     // A sub-bitmap source is its parent at an offset; chains add their offsets up one parent at a time.
     while (source->parent != nullptr) {
-        sx += source->offset_x;
-        sy += source->offset_y;
+        sx = wrap_add(sx, source->offset_x);
+        sy = wrap_add(sy, source->offset_y);
         source = source->parent;
     }
     if (dest->surface == nullptr) return;
-    if (dx + w <= 0 || dy + h <= 0 || dx >= dest->width || dy >= dest->height) return;
+    if (wrap_add(dx, w) <= 0 || wrap_add(dy, h) <= 0 || dx >= dest->width || dy >= dest->height) return;
     if (dx < 0) {
-        sx -= dx;
-        w += dx;
+        sx = wrap_sub(sx, dx);
+        w = wrap_add(w, dx);
         dx = 0;
     }
     if (dy < 0) {
-        sy -= dy;
-        h += dy;
+        sy = wrap_sub(sy, dy);
+        h = wrap_add(h, dy);
         dy = 0;
     }
-    if (dx + w > dest->width) w = dest->width - dx;
-    if (dy + h > dest->height) h = dest->height - dy;
+    // From here 0 <= dx < width and 0 <= dy < height.
+    if (wrap_add(dx, w) > dest->width) w = dest->width - dx;
+    if (wrap_add(dy, h) > dest->height) h = dest->height - dy;
     // The source rectangle is not tested against the source: the platform refuses one that leaves it.
-    RECT dest_rect = {dx, dy, dx + w, dy + h};
-    RECT source_rect = {sx, sy, sx + w, sy + h};
+    RECT dest_rect = {dx, dy, wrap_add(dx, w), wrap_add(dy, h)};
+    RECT source_rect = {sx, sy, wrap_add(sx, w), wrap_add(sy, h)};
     dest->surface->Blt(&dest_rect, source->surface, &source_rect, flags, nullptr);
 }
 

@@ -6,9 +6,12 @@
 
 void fade_interpolate(const RgbEntry *source, const RgbEntry *target, RgbEntry *output, int32_t pos,
                       int32_t from, int32_t to) {
-    // Weights 63 - pos and pos over 64, so neither end is reached by the blend alone.
+    // Weights 63 - pos and pos over 64, so neither end is reached by the blend alone. The sum is taken in
+    // 64 bits and cut to 32 before the division: a position outside 0..63 gives what the DLL's 32-bit
+    // arithmetic gives, without an overflow.
     auto blend = [pos](unsigned char s, unsigned char t) {
-        return static_cast<unsigned char>((s * (63 - pos) + t * pos) / 64);
+        int64_t sum = int64_t{s} * (63 - int64_t{pos}) + int64_t{t} * pos;
+        return static_cast<unsigned char>(static_cast<int32_t>(static_cast<uint32_t>(sum)) / 64);
     };
     for (int32_t i = from; i <= to; ++i) {
         output[i].r = blend(source[i].r, target[i].r);
