@@ -49,14 +49,29 @@ inline unsigned is_greater(Key16 a, Key16 b) {
 #endif
 }
 
-// The index (1..16) of the first byte in which a and b, which differ, differ: one plus the leading
-// zero bytes of the 128-bit exclusive or, counted without a branch.
+// The index (1..16) of the first byte in which a and b, which differ, differ.
 inline int first_difference(Key16 a, Key16 b) {
     const uint64_t high = a.high ^ b.high;
-    const uint64_t low = (a.low ^ b.low) | 1;
-    const int high_zero = high == 0;
-    const int zeros = __builtin_clzll(high | 1) + high_zero + (__builtin_clzll(low) & -high_zero);
-    return 1 + zeros / 8;
+    return high != 0 ? 1 + __builtin_clzll(high) / 8 : 9 + __builtin_clzll(a.low ^ b.low) / 8;
+}
+
+// Bytes 1..len of a Key16 set: a node whose bytes 1-16 differ from the key's nowhere under this mask
+// matches more than len bytes.
+struct LongerMask {
+    Key16 bits[17];
+    constexpr LongerMask() : bits() {
+        for (int len = 1; len <= 16; ++len) {
+            const int high = len < 8 ? len : 8;
+            const int low = len - high;
+            bits[len].high = high == 8 ? ~uint64_t{0} : ~(~uint64_t{0} >> (8 * high));
+            bits[len].low = low == 8 ? ~uint64_t{0} : low == 0 ? 0 : ~(~uint64_t{0} >> (8 * low));
+        }
+    }
+};
+constexpr LongerMask kLonger;
+
+inline bool matches_longer(Key16 a, Key16 b, const Key16 &mask) {
+    return (((a.high ^ b.high) & mask.high) | ((a.low ^ b.low) & mask.low)) == 0;
 }
 
 // The working view of one block: the state's arrays, and the trees' operations on them. Everything that
@@ -128,32 +143,36 @@ template <bool kKeepMatch> inline Found tree_insert(Trees t, int r, int chained)
     const Key16 key16 = key16_of(key);
     int best_pos = 0;
     int best_len = 0;
+    const Key16 *longer = &kLonger.bits[0];
     for (;;) {
         // The way down is a chain of dependent loads: each step loads the node's string and both its
-        // children at once, and the comparison only picks one, by a conditional move (which way it
-        // goes is a coin toss for a branch predictor).
+        // children at once, and the comparison only picks one, by a mask (which way it goes is a coin
+        // toss for a branch predictor).
         const uint8_t *node = ring + p;
         const size_t to_left = child[p][0];
         const size_t to_right = child[p][1];
         const Key16 node16 = key16_of(node);
         size_t next;
-        int len = 0;
         if (__builtin_expect(equal(key16, node16), 0)) {
             if (key[17] == node[17]) {
                 replace_node(t, static_cast<int>(p), r);
                 return {static_cast<int>(p), kMaxMatch, static_cast<int>(p)};
             }
-            next = key[17] > node[17] ? to_right : to_left;
-            len = 17;
+            next = to_left ^ ((to_left ^ to_right) & (size_t{0} - (key[17] > node[17])));
+            if (kKeepMatch && best_len < 17) {
+                best_pos = static_cast<int>(p);
+                best_len = 17;
+                longer = &kLonger.bits[16];
+            }
         } else {
-            next = is_greater(key16, node16) ? to_right : to_left;
-            if (kKeepMatch) len = first_difference(key16, node16);
-        }
-        if (kKeepMatch) {
-            // Of equally long matches the one met first, nearer the root, is kept.
-            const int longer = -static_cast<int>(len > best_len);
-            best_pos ^= (best_pos ^ static_cast<int>(p)) & longer;
-            best_len ^= (best_len ^ len) & longer;
+            next = to_left ^ ((to_left ^ to_right) & (size_t{0} - is_greater(key16, node16)));
+            // Of equally long matches the one met first, nearer the root, is kept. After the first node a
+            // longer match is the exception: a test of the bytes beyond the best length, and a branch.
+            if (kKeepMatch && __builtin_expect(matches_longer(key16, node16, *longer), 0)) {
+                best_pos = static_cast<int>(p);
+                best_len = first_difference(key16, node16);
+                longer = &kLonger.bits[best_len];
+            }
         }
         if (next == kNil) {
             const bool right = equal(key16, node16) ? key[17] > node[17] : is_greater(key16, node16);
@@ -169,24 +188,25 @@ inline void tree_delete(Trees t, int p) {
     uint16_t(*child)[2] = t.child;
     uint16_t *parent = t.parent;
     if (parent[p] == kNil) return;
+    const int to_left = child[p][0];
+    const int to_right = child[p][1];
     int q;
-    if (child[p][1] == kNil) {
-        q = child[p][0];
-    } else if (child[p][0] == kNil) {
-        q = child[p][1];
-    } else {
+    if (to_left != kNil && to_right != kNil) {
         // Both children: the rightmost node of the left subtree comes up.
-        q = child[p][0];
+        q = to_left;
         if (child[q][1] != kNil) {
             do q = child[q][1];
             while (child[q][1] != kNil);
             child[parent[q]][1] = child[q][0];
             parent[child[q][0]] = parent[q];
-            child[q][0] = child[p][0];
-            parent[child[p][0]] = static_cast<uint16_t>(q);
+            child[q][0] = static_cast<uint16_t>(to_left);
+            parent[to_left] = static_cast<uint16_t>(q);
         }
-        child[q][1] = child[p][1];
-        parent[child[p][1]] = static_cast<uint16_t>(q);
+        child[q][1] = static_cast<uint16_t>(to_right);
+        parent[to_right] = static_cast<uint16_t>(q);
+    } else {
+        // At most one child, which comes up: with the other link NIL (4096) the sum less NIL is it.
+        q = to_left + to_right - kNil;
     }
     parent[q] = parent[p];
     const int up = parent[p];
