@@ -2,6 +2,9 @@
 // surfaces (SDL_PIXELFORMAT_INDEX8, SDL_BlitSurface, SDL_SetColorKey without RLE, SDL_FillRect) and
 // beside memcpy and memset of the same rows, on the same sizes and pixels:
 //   frame/blit            a full 640 x 480 opaque blit         (SDL_BlitSurface, memcpy of each row)
+//   frame/blit_placed/G   the same blit with the destination G bytes past the source modulo 4096 (its
+//                         rows 4096 bytes longer, so that every row is): copies slow down sharply at a
+//                         few bytes past, where two surfaces made one after the other used to land
 //   frame/blit_trans      a full-frame colour-key blit, about half the source transparent (SDL keyed)
 //   sprites/draw_sprite   1000 32 x 32 sprites at fixed random places, some clipped at the edges
 //   frame/rectfill        a full-frame fill                    (SDL_FillRect, memset of each row)
@@ -18,6 +21,7 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -125,6 +129,67 @@ void frame_blit_memcpy(benchmark::State &state) {
     }
     count(state, kWidth * kHeight);
 }
+
+// ---- Full frames at a chosen placement ------------------------------------------------------------
+
+constexpr int kPlacedPitch = kWidth + 4096;
+
+// Memory for a 640 x 480 frame and for a destination of longer rows that starts `gap` bytes past it
+// modulo 4096, for SDL and memcpy (ours are placed within bitmaps, by the blit's x).
+struct PlacedRows {
+    std::vector<uint8_t> memory;
+    uint8_t *source = nullptr, *dest = nullptr;
+    explicit PlacedRows(int gap)
+        : memory(size_t{kWidth} * kHeight + size_t{kPlacedPitch} * kHeight + 3 * 4096) {
+        const auto at = reinterpret_cast<uintptr_t>(memory.data());
+        source = memory.data() + ((4096 - at % 4096) % 4096);
+        dest = source + ((size_t{kWidth} * kHeight + 4096 + 4095) / 4096) * 4096 + static_cast<size_t>(gap);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) source[y * kWidth + x] = frame_pixel(x, y);
+    }
+};
+
+void frame_blit_placed(benchmark::State &state) {
+    Scene *s = scene();
+    static GfxBitmap *wide = create_bitmap(kPlacedPitch, kHeight);
+    bitmap_lock(s->source);
+    bitmap_lock(wide);
+    const uintptr_t apart =
+        reinterpret_cast<uintptr_t>(wide->pixel_base) - reinterpret_cast<uintptr_t>(s->source->pixel_base);
+    const bool rows_apart = wide->pitch - s->source->pitch == 4096;
+    bitmap_unlock(wide);
+    bitmap_unlock(s->source);
+    if (!rows_apart) state.SkipWithError("pitches do not differ by 4096");
+    const int x = static_cast<int>((static_cast<uintptr_t>(state.range(0)) - apart) % 4096);
+    for (auto _ : state) blit(s->source, wide, 0, 0, x, 0, kWidth, kHeight);
+    count(state, kWidth * kHeight);
+}
+
+void frame_blit_placed_sdl(benchmark::State &state) {
+    PlacedRows rows(static_cast<int>(state.range(0)));
+    SDL_Surface *source =
+        SDL_CreateRGBSurfaceWithFormatFrom(rows.source, kWidth, kHeight, 8, kWidth, SDL_PIXELFORMAT_INDEX8);
+    SDL_Surface *dest = SDL_CreateRGBSurfaceWithFormatFrom(rows.dest, kWidth, kHeight, 8, kPlacedPitch,
+                                                           SDL_PIXELFORMAT_INDEX8);
+    for (auto _ : state) SDL_BlitSurface(source, nullptr, dest, nullptr);
+    SDL_FreeSurface(dest);
+    SDL_FreeSurface(source);
+    count(state, kWidth * kHeight);
+}
+
+void frame_blit_placed_memcpy(benchmark::State &state) {
+    PlacedRows rows(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        for (int y = 0; y < kHeight; ++y)
+            std::memcpy(rows.dest + static_cast<size_t>(y) * kPlacedPitch,
+                        rows.source + static_cast<size_t>(y) * kWidth, kWidth);
+        benchmark::DoNotOptimize(rows.dest);
+        benchmark::ClobberMemory();
+    }
+    count(state, kWidth * kHeight);
+}
+
+constexpr int kPlacements[] = {0, 16, 64, 2048};
 
 void frame_blit_trans(benchmark::State &state) {
     Scene *s = scene();
@@ -251,6 +316,9 @@ void pixels_hline(benchmark::State &state) {
 BENCHMARK(frame_blit);
 BENCHMARK(frame_blit_sdl);
 BENCHMARK(frame_blit_memcpy);
+BENCHMARK(frame_blit_placed)->Arg(0)->Arg(16)->Arg(64)->Arg(2048);
+BENCHMARK(frame_blit_placed_sdl)->Arg(0)->Arg(16)->Arg(64)->Arg(2048);
+BENCHMARK(frame_blit_placed_memcpy)->Arg(0)->Arg(16)->Arg(64)->Arg(2048);
 BENCHMARK(frame_blit_trans);
 BENCHMARK(frame_blit_trans_sdl);
 BENCHMARK(sprites_draw_sprite);
@@ -273,6 +341,14 @@ int main(int argc, char **argv) {
     reporter.print_ratio("blit 640x480 / memcpy of the rows", "frame_blit", "frame_blit_memcpy", mega,
                          "Mpixel/s");
     reporter.print_ratio("blit 640x480 / SDL_BlitSurface", "frame_blit", "frame_blit_sdl", mega, "Mpixel/s");
+    for (int gap : kPlacements) {
+        const std::string at = "/" + std::to_string(gap);
+        const std::string what = "blit 640x480, " + std::to_string(gap) + " bytes past";
+        reporter.print_ratio(what + " / memcpy of the rows", "frame_blit_placed" + at,
+                             "frame_blit_placed_memcpy" + at, mega, "Mpixel/s");
+        reporter.print_ratio(what + " / SDL_BlitSurface", "frame_blit_placed" + at,
+                             "frame_blit_placed_sdl" + at, mega, "Mpixel/s");
+    }
     reporter.print_ratio("blit_trans 640x480 / SDL keyed blit", "frame_blit_trans", "frame_blit_trans_sdl",
                          mega, "Mpixel/s");
     reporter.print_ratio("1000 draw_sprite 32x32 / SDL keyed blits", "sprites_draw_sprite", "sprites_sdl",

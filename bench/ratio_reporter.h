@@ -21,6 +21,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
             auto rate = run.counters.find(counter_);
             if (run.error_occurred || rate == run.counters.end()) continue;
             std::string name = run.run_name.function_name;
+            if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
             bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if (run.run_type == Run::RT_Iteration ? medians_.count(name) == 0 : median) {
                 rates_[name] = rate->second.value;

@@ -1,5 +1,6 @@
-// The pixel loops of Blt. Fills and copies go a row at a time through memset and memmove (one call for
-// the whole area when its rows are contiguous); the colour-key copy takes 16 pixels at a time with SSE2,
+// The pixel loops of Blt. Fills go a row at a time through memset, copies a row at a time through a
+// loop that keeps its speed wherever the rows lie (memmove when they overlap), both in one go for the
+// whole area when its rows are contiguous; the colour-key copy takes 16 pixels at a time with SSE2,
 // skipping runs that are all transparent and storing runs that are all opaque unchanged.
 #include "blitter.h"
 
@@ -25,6 +26,41 @@ bool rows_overlap(PixelArea dest, PixelArea source, int width) {
     const uintptr_t d = reinterpret_cast<uintptr_t>(dest.first);
     const uintptr_t s = reinterpret_cast<uintptr_t>(source.first);
     return dest.pitch == source.pitch && d != s && (d > s ? d - s : s - d) < static_cast<uintptr_t>(width);
+}
+
+bool disjoint(const uint8_t *dest, const uint8_t *source, size_t n) {
+    const uintptr_t d = reinterpret_cast<uintptr_t>(dest);
+    const uintptr_t s = reinterpret_cast<uintptr_t>(source);
+    return (d > s ? d - s : s - d) >= n;
+}
+
+// Copies n bytes between disjoint blocks, 64 at a time with all four loads before the stores. The C
+// library's copy slows down tenfold when the destination starts a few bytes past the source modulo 4096
+// (the processor takes each load for one that depends on a store just made to the same low 12 bits);
+// this loop keeps its speed at every placement, and saves the call on short rows.
+void copy_disjoint(uint8_t *dest, const uint8_t *source, size_t n) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 64 <= n; i += 64) {
+        const auto *from = reinterpret_cast<const __m128i *>(source + i);
+        auto *to = reinterpret_cast<__m128i *>(dest + i);
+        const __m128i a = _mm_loadu_si128(from), b = _mm_loadu_si128(from + 1);
+        const __m128i c = _mm_loadu_si128(from + 2), d = _mm_loadu_si128(from + 3);
+        _mm_storeu_si128(to, a);
+        _mm_storeu_si128(to + 1, b);
+        _mm_storeu_si128(to + 2, c);
+        _mm_storeu_si128(to + 3, d);
+    }
+#endif
+    std::memcpy(dest + i, source + i, n - i);
+}
+
+// A copy as memmove makes it.
+void copy_block(uint8_t *dest, const uint8_t *source, size_t n) {
+    if (disjoint(dest, source, n))
+        copy_disjoint(dest, source, n);
+    else
+        std::memmove(dest, source, n);
 }
 
 // One row of the colour-key copy: pixels with (v - low) mod 256 > span are copied.
@@ -69,17 +105,17 @@ void fill_area(PixelArea dest, int width, int height, uint8_t value) {
 void copy_area(PixelArea dest, PixelArea source, int width, int height) {
     if (width <= 0 || height <= 0) return;
     if (dest.pitch == width && source.pitch == width) {
-        std::memmove(dest.first, source.first, static_cast<size_t>(width) * static_cast<size_t>(height));
+        copy_block(dest.first, source.first, static_cast<size_t>(width) * static_cast<size_t>(height));
         return;
     }
     if (bottom_up(dest, source)) {
         for (int y = height - 1; y >= 0; --y)
-            std::memmove(dest.first + y * dest.pitch, source.first + y * source.pitch,
-                         static_cast<size_t>(width));
+            copy_block(dest.first + y * dest.pitch, source.first + y * source.pitch,
+                       static_cast<size_t>(width));
     } else {
         for (int y = 0; y < height; ++y)
-            std::memmove(dest.first + y * dest.pitch, source.first + y * source.pitch,
-                         static_cast<size_t>(width));
+            copy_block(dest.first + y * dest.pitch, source.first + y * source.pitch,
+                       static_cast<size_t>(width));
     }
 }
 

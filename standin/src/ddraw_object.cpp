@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <new>
 
 namespace standin {
 namespace {
@@ -36,11 +35,6 @@ bool within_cap(size_t bytes) {
     const DisplayState &state = display_state();
     if (state.memory_cap == 0) return true;
     return bytes <= state.memory_cap && state.memory_in_use <= state.memory_cap - bytes;
-}
-
-// One allocation of zeroed pixel memory, or null.
-std::unique_ptr<uint8_t[]> zeroed_memory(size_t bytes) {
-    return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[bytes]());
 }
 
 std::string surface_desc_text(const DDSURFACEDESC *desc) {
@@ -185,8 +179,8 @@ HRESULT DirectDraw::create_primary(const DDSURFACEDESC &desc, LPDIRECTDRAWSURFAC
     if (!memory_layout(mode_width_, mode_height_, &pitch, &bytes) || bytes > SIZE_MAX / count ||
         !within_cap(bytes * count))
         return DDERR_OUTOFMEMORY;
-    std::unique_ptr<uint8_t[]> front = zeroed_memory(bytes);
-    std::unique_ptr<uint8_t[]> back = flipping ? zeroed_memory(bytes) : nullptr;
+    PixelMemory front = allocate_pixel_memory(bytes);
+    PixelMemory back = flipping ? allocate_pixel_memory(bytes) : nullptr;
     if (front == nullptr || (flipping && back == nullptr)) return DDERR_OUTOFMEMORY;
 
     Surface *made = add_surface(Surface::kPrimary, mode_width_, mode_height_, pitch, std::move(front), bytes);
@@ -211,14 +205,14 @@ HRESULT DirectDraw::create_offscreen(const DDSURFACEDESC &desc, LPDIRECTDRAWSURF
     size_t bytes = 0;
     if (!memory_layout(desc.dwWidth, desc.dwHeight, &pitch, &bytes) || !within_cap(bytes))
         return DDERR_OUTOFMEMORY;
-    std::unique_ptr<uint8_t[]> pixels = zeroed_memory(bytes);
+    PixelMemory pixels = allocate_pixel_memory(bytes);
     if (pixels == nullptr) return DDERR_OUTOFMEMORY;
     *surface = add_surface(Surface::kOffscreen, desc.dwWidth, desc.dwHeight, pitch, std::move(pixels), bytes);
     return DD_OK;
 }
 
 Surface *DirectDraw::add_surface(Surface::Kind kind, DWORD width, DWORD height, LONG pitch,
-                                 std::unique_ptr<uint8_t[]> pixels, size_t bytes) {
+                                 PixelMemory pixels, size_t bytes) {
     surfaces_.push_back(std::make_unique<Surface>(*this, kind, static_cast<int>(width),
                                                   static_cast<int>(height), pitch, std::move(pixels), bytes));
     return surfaces_.back().get();

@@ -41,8 +41,8 @@ class DirectDraw final : public IDirectDraw {
     HRESULT create_surface(const DDSURFACEDESC *desc, LPDIRECTDRAWSURFACE *surface, IUnknown *outer);
     HRESULT create_primary(const DDSURFACEDESC &desc, LPDIRECTDRAWSURFACE *surface);
     HRESULT create_offscreen(const DDSURFACEDESC &desc, LPDIRECTDRAWSURFACE *surface);
-    Surface *add_surface(Surface::Kind kind, DWORD width, DWORD height, LONG pitch,
-                         std::unique_ptr<uint8_t[]> pixels, size_t bytes);
+    Surface *add_surface(Surface::Kind kind, DWORD width, DWORD height, LONG pitch, PixelMemory pixels,
+                         size_t bytes);
     HRESULT create_palette(DWORD flags, const PALETTEENTRY *entries, LPDIRECTDRAWPALETTE *palette,
                            IUnknown *outer);
     HRESULT wait_for_vertical_blank(DWORD flags, HANDLE event);

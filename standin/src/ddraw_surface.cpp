@@ -31,8 +31,8 @@ std::string palette_text(const IDirectDrawPalette *palette) {
 
 } // namespace
 
-Surface::Surface(DirectDraw &owner, Kind kind, int width, int height, LONG pitch,
-                 std::unique_ptr<uint8_t[]> pixels, size_t bytes)
+Surface::Surface(DirectDraw &owner, Kind kind, int width, int height, LONG pitch, PixelMemory pixels,
+                 size_t bytes)
     : owner_(owner), kind_(kind), name_("surface " + std::to_string(++display_state().surfaces_numbered)),
       width_(width), height_(height), pitch_(pitch), pixels_(std::move(pixels)), bytes_(bytes) {
     DisplayState &state = display_state();

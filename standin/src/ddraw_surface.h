@@ -6,6 +6,7 @@
 #include "standin/display_control.h"
 
 #include "display_state.h"
+#include "pixel_memory.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,8 +23,8 @@ class Surface final : public IDirectDrawSurface {
     enum Kind { kOffscreen, kPrimary, kBackBuffer };
 
     // `pixels`: `bytes` bytes, `pitch` * height of them rows of the picture.
-    Surface(DirectDraw &owner, Kind kind, int width, int height, LONG pitch,
-            std::unique_ptr<uint8_t[]> pixels, size_t bytes);
+    Surface(DirectDraw &owner, Kind kind, int width, int height, LONG pitch, PixelMemory pixels,
+            size_t bytes);
     ~Surface();
     Surface(const Surface &) = delete;
     Surface &operator=(const Surface &) = delete;
@@ -82,7 +83,7 @@ class Surface final : public IDirectDrawSurface {
     int width_;
     int height_;
     LONG pitch_;
-    std::unique_ptr<uint8_t[]> pixels_;
+    PixelMemory pixels_;
     size_t bytes_;
     bool lost_ = false;
     bool locked_ = false;

@@ -1,7 +1,9 @@
 // Blt: refused rectangles write nothing, fills and copies write exactly their rectangle, overlapping
-// copies read the source whole first, the colour-key copy leaves key pixels, and the refusals of
-// locked, lost and badly described blits.
+// copies read the source whole first, copies at the slow placement modulo 4096 stay exact, the
+// colour-key copy leaves key pixels, and the refusals of locked, lost and badly described blits.
 #include "ddraw_fixture.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -128,6 +130,46 @@ TEST_F(Blt, OverlappingCopiesReadTheSourceWholeFirst) {
             EXPECT_EQ(pixels_of(surface), expected);
         }
     }
+}
+
+TEST_F(Blt, CopiesJustPastTheSourceModulo4096GiveTheSourcePixels) {
+    // Such copies go by their own loop, to stay fast; every width must still come out exact,
+    // row by row between two surfaces whose pitches differ by 4096 (so every row is as far past its
+    // source), and as one block within a surface.
+    constexpr int kSourceW = 200, kRows = 3, kDestW = 4096 + kSourceW;
+    IDirectDrawSurface *source = offscreen(kSourceW, kRows);
+    IDirectDrawSurface *dest = offscreen(kDestW, kRows);
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(dest, nullptr);
+    const std::vector<uint8_t> pixels = pattern(kSourceW, kRows);
+    write_pixels(source, pixels);
+    const uintptr_t apart = address_of(dest) - address_of(source);
+    for (int gap : {1, 16, 63, 64}) {
+        for (int w : {1, 15, 16, 63, 64, 65, 130, 200}) {
+            SCOPED_TRACE(testing::Message() << w << " pixels " << gap << " bytes past the source");
+            const int dx = static_cast<int>((static_cast<uintptr_t>(gap) - apart) % 4096);
+            std::vector<uint8_t> expected(size_t{kDestW} * kRows, 0);
+            write_pixels(dest, expected);
+            RECT from = {0, 0, w, kRows};
+            RECT to = {dx, 0, dx + w, kRows};
+            ASSERT_STATUS(DD_OK, dest->Blt(&to, source, &from, DDBLT_WAIT, nullptr));
+            for (int y = 0; y < kRows; ++y)
+                std::copy_n(pixels.begin() + y * kSourceW, w, expected.begin() + y * kDestW + dx);
+            EXPECT_EQ(pixels_of(dest), expected);
+        }
+    }
+
+    // Whole rows of 4096 + 8 pixels: two rows down is 16 bytes past modulo 4096, and the area is one block.
+    constexpr int kWideW = 4096 + 8;
+    IDirectDrawSurface *wide = offscreen(kWideW, 4);
+    ASSERT_NE(wide, nullptr);
+    std::vector<uint8_t> rows = pattern(kWideW, 4);
+    write_pixels(wide, rows);
+    RECT top = {0, 0, kWideW, 2};
+    RECT bottom = {0, 2, kWideW, 4};
+    ASSERT_STATUS(DD_OK, wide->Blt(&bottom, wide, &top, DDBLT_WAIT, nullptr));
+    std::copy_n(rows.begin(), 2 * kWideW, rows.begin() + 2 * kWideW);
+    EXPECT_EQ(pixels_of(wide), rows);
 }
 
 TEST_F(Blt, ColourKeyCopyLeavesKeyPixels) {

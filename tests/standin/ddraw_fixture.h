@@ -86,6 +86,16 @@ template <typename Base = ::testing::Test> class DirectDrawFixture : public Base
         return out;
     }
 
+    // Where a surface's pixels start (0 when the lock fails).
+    static uintptr_t address_of(IDirectDrawSurface *surface) {
+        DDSURFACEDESC desc;
+        std::memset(&desc, 0, sizeof desc);
+        desc.dwSize = sizeof desc;
+        if (surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr) != DD_OK) return 0;
+        surface->Unlock(&desc);
+        return reinterpret_cast<uintptr_t>(desc.lpSurface);
+    }
+
     // Writes pixels (row after row, width bytes of each) into a surface.
     static void write_pixels(IDirectDrawSurface *surface, const std::vector<uint8_t> &pixels) {
         DDSURFACEDESC desc;

@@ -1,5 +1,5 @@
-// Surfaces: creation rules and the memory cap, the lock and its pitch, loss and restore, flipping, and
-// reference counts with what the DirectDraw object's release destroys.
+// Surfaces: creation rules and the memory cap, the lock and its pitch, where pixel memory starts, loss
+// and restore, flipping, and reference counts with what the DirectDraw object's release destroys.
 #include "ddraw_fixture.h"
 
 #include <algorithm>
@@ -111,6 +111,25 @@ TEST_F(Surfaces, LockGivesRowsOfThePitch) {
     desc.dwSize = sizeof desc + 1;
     EXPECT_STATUS(DDERR_INVALIDPARAMS, back->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr));
     EXPECT_STATUS(DDERR_NOTLOCKED, back->Unlock(nullptr)) << "refused locks leave the surface unlocked";
+}
+
+TEST_F(Surfaces, PixelMemoryIsAlignedAndStartsElsewhereInThePageForEachSurface) {
+    // Copies between two blocks that start a few bytes apart modulo 4096 run ten times slower, and
+    // large blocks from malloc all start at the same offset within a page.
+    set_mode(640, 480);
+    std::vector<uintptr_t> starts = {address_of(primary), address_of(back)};
+    for (int i = 0; i < 6; ++i) {
+        IDirectDrawSurface *surface = offscreen(640, 480);
+        ASSERT_NE(surface, nullptr);
+        starts.push_back(address_of(surface));
+    }
+    for (size_t i = 0; i < starts.size(); ++i) {
+        EXPECT_EQ(starts[i] % 64, 0u) << "surface " << i;
+        for (size_t j = 0; j < i; ++j) {
+            const uintptr_t gap = (starts[i] - starts[j]) % 4096;
+            EXPECT_NE(gap, 0u) << "surfaces " << j << " and " << i << " start at the same offset in a page";
+        }
+    }
 }
 
 TEST_F(Surfaces, FlipExchangesTheBuffers) {
