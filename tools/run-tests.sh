@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Runs every test: the native build (debug, with sanitizers, release), a short fuzzing run of every fuzz
-# target, and the Windows build under 32-bit Wine in a throw-away prefix, which is removed afterwards. Installs what is missing when run as root.
+# target, the web build (under Node and in headless Chromium) and the Windows build under 32-bit Wine in
+# a throw-away prefix, which is removed afterwards. Installs what is missing when run as root.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 . tools/lib/packages.sh
 need_packages "${NATIVE_PACKAGES[@]}" "${TEST_TOOL_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}" \
-    "${WINDOWS_PACKAGES[@]}"
+    "${WINDOWS_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
 
 # The whole run gets a temporary directory of its own (other runs may share /tmp), which must be empty
 # again at the end: a test that leaves a file there fails the run.
@@ -37,6 +38,12 @@ run_preset native-sanitize
 run_preset native-release
 # The fuzz targets under clang with libFuzzer, each fuzzed briefly, so that fuzzing keeps working.
 run_preset fuzz
+
+# The web build: its suites under Node, then the demo's page in headless Chromium beside the native
+# demo's capture of the same frames; the test leaves its screenshot of the canvas in build/web.
+run_preset web
+/usr/bin/python3 tests/web/browser_test.py build/web/site build/native-release/bin/demo \
+    --screenshot build/web/web-demo.png --out build/web
 
 # The Windows tests run in a Wine virtual desktop on an X server of our own, in a fresh 32-bit Wine
 # prefix; all of it is gone when this script ends, however it ends. A file the tests leave in Wine's

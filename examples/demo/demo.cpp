@@ -1,11 +1,13 @@
 // The Winbriv demo: a small scene drawn the way a game does it. It builds a backdrop and a sprite, saves
 // the backdrop as a PCX and loads it back with its palette, fades the scene in, bounces sprites over it
-// for a while (Escape ends it early), saves a screenshot, fades out and shuts down.
+// for a while (the arrow keys steer the first one, Escape ends it early), saves a screenshot, fades out
+// and shuts down.
 //
 // Usage: demo [--frames N] [--out DIR] [--window]
 //   --frames N  frames of animation (default 240)
 //   --out DIR   where the PCX files and pictures go (default: the current directory)
 //   --window    native build: show it in an SDL2 window instead of the headless display
+// In the web build the page's canvas shows it, and the --out folder is kept across visits.
 #include "host.h"
 
 #include "winbriv.h"
@@ -91,6 +93,17 @@ struct Ball {
     int x, y, dx, dy;
 };
 
+// The arrow keys held down turn the ball that way, keeping its speed on the other axis; true when they
+// changed its course.
+bool steer(Ball *ball, const unsigned char *key) {
+    const int dx = (key[KEY_RIGHT] & 0x80 ? 3 : 0) - (key[KEY_LEFT] & 0x80 ? 3 : 0);
+    const int dy = (key[KEY_DOWN] & 0x80 ? 3 : 0) - (key[KEY_UP] & 0x80 ? 3 : 0);
+    const Ball before = *ball;
+    if (dx != 0) ball->dx = dx;
+    if (dy != 0) ball->dy = dy;
+    return ball->dx != before.dx || ball->dy != before.dy;
+}
+
 int fail(const char *what) {
     std::fprintf(stderr, "demo: %s\n", what);
     brivola_exit();
@@ -142,7 +155,11 @@ int main(int argc, char **argv) {
     Ball balls[5] = {
         {10, 10, 3, 2}, {100, 40, -2, 3}, {200, 80, 4, -1}, {300, 20, -3, -2}, {160, 150, 1, -4}};
     for (int frame = 0; frame < frames && host_pump(&host); ++frame) {
-        if (keyboard && poll_keyboard() == 0 && (key[KEY_ESC] & 0x80)) break;
+        if (keyboard && poll_keyboard() == 0) {
+            if (key[KEY_ESC] & 0x80) break;
+            if (steer(&balls[0], key))
+                std::printf("demo: the first ball now moves by %d, %d\n", balls[0].dx, balls[0].dy);
+        }
         blit(backdrop, screen, 0, 0, 0, 0, kWidth, kHeight);
         for (Ball &b : balls) {
             b.x += b.dx;

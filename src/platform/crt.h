@@ -23,8 +23,12 @@ constexpr int kOpenWriteFlags = 0x8301; // O_WRONLY | O_CREAT | O_TRUNC | O_BINA
 constexpr int kOpenPermission = 0x180;  // S_IREAD | S_IWRITE
 constexpr int kSeekCur = 1;
 
-// The error codes the library sets, which both runtimes define with these values.
+// The error codes the library sets, which the Windows and Linux runtimes define with these values. The
+// web build's runtime numbers the same names its own way (ENOMEM is 48 there); a program built for
+// the web compares errno with that runtime's names, so the library sets those.
+#if !defined(__EMSCRIPTEN__)
 static_assert(ENOENT == 2 && ENOMEM == 12 && EFAULT == 14 && EDOM == 33, "errno values of the library");
+#endif
 
 #if defined(_WIN32)
 using FindData = struct _finddata32_t; // attrib, time_write, size, name: the 32-bit runtime's record

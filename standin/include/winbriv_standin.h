@@ -87,10 +87,12 @@ typedef struct standin_frame {
 /* What the display shows now: the visible surface of the primary flipping chain with the palette
  * attached to it. The frame's pointers are valid until the next call of standin_visible_frame. */
 void standin_visible_frame(standin_frame *frame);
+#ifndef __EMSCRIPTEN__
 /* Writes the visible frame, or any frame, as an 8-bit PNG (palette image). 0 on success, -1 when the
- * file cannot be written or there is no frame. */
+ * file cannot be written or there is no frame. Not in the web build, whose page reads its canvas. */
 int standin_write_png(const char *path);
 int standin_write_frame_png(const standin_frame *frame, const char *path);
+#endif
 
 /* Recording: while on, every flip and every change of the attached palette's colours appends the frame
  * then shown. Off by default and after standin_reset; standin_set_capture(1) starts a recording,
@@ -101,9 +103,12 @@ int standin_captured_frame_count(void);
  * until the recording changes. */
 int standin_captured_frame(int index, standin_frame *frame);
 void standin_clear_captured_frames(void);
+#ifndef __EMSCRIPTEN__
 /* Writes the recording as an animated GIF in which each frame lasts from its vertical blank to the next
- * one's at 60 Hz (the last one 1 s). 0 on success, -1 on failure or when nothing was recorded. */
+ * one's at 60 Hz (the last one 1 s). 0 on success, -1 on failure or when nothing was recorded. Not in
+ * the web build. */
 int standin_write_gif(const char *path);
+#endif
 
 /* Vertical blanks counted so far: headless, each wait for the vertical blank returns at once and counts
  * one; in an SDL window each waits for the next 1/60 s, and so does each flip. */
@@ -184,6 +189,26 @@ void standin_crt_inject_failure(enum standin_crt_op op, int skip, int count, int
 void standin_crt_reset(void);
 /* Calls of `op` made since the last standin_crt_reset. */
 long standin_crt_call_count(enum standin_crt_op op);
+
+#ifdef __EMSCRIPTEN__
+/* ===================================================================================================== */
+/* The web build: the page's canvas, and files kept across visits                                        */
+/* ===================================================================================================== */
+
+struct HWND__;
+
+/* The window handle of the page's canvas that the CSS selector names ("#canvas"): pass it to
+ * brivola_init where a Windows host passes its top-level window. The same selector gives the same
+ * handle. The canvas is looked up when the display is set up: a selector that names no canvas, or a
+ * canvas that gives no 2D context, makes _do_set_gfx_mode fail (-1) and puts one message on the page. */
+struct HWND__ *standin_canvas_window(const char *selector);
+
+/* Keeps the files under `folder` (an absolute path such as "/save") across page loads, in the browser's
+ * IndexedDB: makes the folder, brings back what an earlier visit left there, and from then on writes each
+ * file back when it is closed after writing, or removed. 0 on success, -1 when the browser keeps no
+ * files (the folder then works for this visit only). Call it once, before the files are used. */
+int standin_persist_folder(const char *folder);
+#endif
 
 /* ===================================================================================================== */
 /* Everything                                                                                            */

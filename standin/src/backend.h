@@ -1,6 +1,7 @@
 // The display backends' contract: what the stand-in's DirectDraw and DirectInput need of the screen
 // and the keyboard behind them. Every operation has a do-nothing default; the headless backend is the
-// reference, the SDL2 window backend the other. The window handle chooses the backend.
+// reference, the SDL2 window backend (native) or the canvas backend (web) the other. The window handle
+// chooses the backend.
 #pragma once
 
 #include "standin/ddraw.h"
@@ -23,6 +24,9 @@ struct FrameView {
 class Backend {
   public:
     virtual ~Backend() = default;
+    // Whether the window's display can be had (the web page's canvas and its context); a window whose
+    // display cannot be had is refused when a program names it for its display or keyboard.
+    virtual bool ready() { return true; }
     // A display mode is set, or ends.
     virtual void set_mode(int /*width*/, int /*height*/) {}
     virtual void end_mode() {}
@@ -40,13 +44,22 @@ class Backend {
 };
 
 std::unique_ptr<Backend> make_headless_backend();
+#ifdef __EMSCRIPTEN__
+// `window` is a handle of standin_canvas_window; any other handle gives a backend that is not ready.
+std::unique_ptr<Backend> make_canvas_backend(HWND window);
+#else
 // `window` is the host's SDL_Window.
 std::unique_ptr<Backend> make_sdl_window_backend(void *window);
+#endif
 
-// No window: headless. A window: the host's SDL2 window.
+// No window: headless. A window: the host's SDL2 window, or in the web build the page's canvas.
 inline std::unique_ptr<Backend> make_backend(HWND window) {
     if (window == nullptr) return make_headless_backend();
+#ifdef __EMSCRIPTEN__
+    return make_canvas_backend(window);
+#else
     return make_sdl_window_backend(window);
+#endif
 }
 
 } // namespace standin

@@ -3,6 +3,7 @@
 #include "control_state.h"
 #include "paths.h"
 #include "standin/crt.h"
+#include "web_files.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -97,7 +98,9 @@ long _lseek(int handle, long offset, int origin) {
 }
 
 int _close(int handle) {
-    return ::close(handle);
+    const int result = ::close(handle);
+    note_file_change();
+    return result;
 }
 
 namespace {
@@ -130,6 +133,12 @@ int remove(const char *name) {
         errno = windows_lookup_error(path, errno);
         return -1;
     }
+    // A file named with a separator after it is no valid name; Linux refuses it in stat already, the
+    // web build's in-memory file system does not.
+    if (!S_ISDIR(st.st_mode) && path.back() == '/') {
+        errno = EINVAL;
+        return -1;
+    }
     // As on Windows: directories are not removed, and neither are read-only files.
     if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) {
         errno = EACCES;
@@ -139,6 +148,7 @@ int remove(const char *name) {
         errno = windows_lookup_error(path, errno);
         return -1;
     }
+    note_file_change();
     return 0;
 }
 

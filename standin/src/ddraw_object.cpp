@@ -130,8 +130,10 @@ HRESULT DirectDraw::set_cooperative_level(HWND window, DWORD flags) {
     // Exclusive and full-screen go together; exactly one of normal and exclusive.
     if (exclusive != fullscreen || normal == exclusive) return DDERR_INVALIDPARAMS;
     if (window != window_) {
+        std::unique_ptr<Backend> backend = make_backend(window);
+        if (!backend->ready()) return DDERR_INVALIDPARAMS;
         end_mode();
-        backend_ = make_backend(window);
+        backend_ = std::move(backend);
         window_ = window;
     }
     // Leaving the exclusive level gives the display its own mode back.

@@ -116,7 +116,9 @@ HRESULT KeyboardDevice::set_cooperative_level(HWND window, DWORD flags) {
     if (exclusive == nonexclusive || foreground == background) return DIERR_INVALIDPARAM;
     if (acquired_) return kDIERR_ACQUIRED;
     if (window != window_ || backend_ == nullptr) {
-        backend_ = make_backend(window);
+        std::unique_ptr<Backend> backend = make_backend(window);
+        if (!backend->ready()) return DIERR_INVALIDPARAM;
+        backend_ = std::move(backend);
         window_ = window;
     }
     foreground_only_ = foreground;

@@ -53,6 +53,7 @@ void standin_visible_frame(standin_frame *frame) {
     *frame = standin::frame_view(lent_visible_frame());
 }
 
+#ifndef __EMSCRIPTEN__
 int standin_write_png(const char *path) {
     return path != nullptr && standin::write_png(standin::visible_frame(), path) ? 0 : -1;
 }
@@ -60,6 +61,7 @@ int standin_write_png(const char *path) {
 int standin_write_frame_png(const standin_frame *frame, const char *path) {
     return frame != nullptr && standin::write_png(*frame, path) ? 0 : -1;
 }
+#endif
 
 void standin_set_capture(int on) {
     standin::set_capture(on != 0);
@@ -80,9 +82,11 @@ void standin_clear_captured_frames(void) {
     standin::clear_captured_frames();
 }
 
+#ifndef __EMSCRIPTEN__
 int standin_write_gif(const char *path) {
     return path != nullptr && standin::write_gif(standin::captured_frames(), path) ? 0 : -1;
 }
+#endif
 
 uint64_t standin_vblank_count(void) {
     return standin::vblank_count();

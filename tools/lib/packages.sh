@@ -34,3 +34,5 @@ BENCH_PACKAGES=(libbenchmark-dev zlib1g-dev liblz4-dev libsdl2-image-dev gzip)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # Packages of the Windows build and of running its tests under Wine.
 WINDOWS_PACKAGES=(g++-mingw-w64-i686 googletest wine wine32:i386 xvfb xdotool)
+# Packages of the web build (Emscripten, Node) and of its browser test (headless Chromium over WebDriver).
+WEB_PACKAGES=(emscripten nodejs chromium chromium-driver python3-selenium python3-pil)

@@ -1,0 +1,209 @@
+#!/usr/bin/env python3
+"""The demo page in a real browser: headless Chromium driven through WebDriver (chromedriver).
+
+Serves the web build's site with the native demo's pictures on 127.0.0.1, then checks that the canvas
+shows the very frames the native headless display captured, that the frame clock runs at the display's
+rate, that the arrow keys and Escape reach the game, that a hidden page loses the foreground and gets it
+back, that the files the demo wrote are there on the next visit, that a page without a canvas or without
+a 2D context says so in one message, and that the console has no error. Prints the frame rate and the
+present cost per frame.
+
+Usage: browser_test.py SITE NATIVE_DEMO [--screenshot PNG]
+  SITE         the web build's site folder (index.html, demo.js, demo.wasm)
+  NATIVE_DEMO  the native build's demo program, for the headless capture of the same frames
+"""
+import argparse
+import base64
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+from PIL import Image
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.keys import Keys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "lib"))
+from serve_site import serve  # noqa: E402
+
+FRAMES = 600  # frames of animation: the snapshot of the middle one comes after 5 s at 60 frames/s
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, what):
+    if not condition:
+        raise Failure(what)
+
+
+def wait_for(driver, script, what, timeout=30):
+    """Runs `script` (a JavaScript expression) until it is true; its last value."""
+    end = time.monotonic() + timeout
+    while True:
+        value = driver.execute_script("try { return " + script + "; } catch (e) { return null; }")
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise Failure("timed out waiting for " + what)
+        time.sleep(0.05)
+
+
+def browser(profile):
+    chromium = shutil.which("chromium")
+    driver_path = shutil.which("chromedriver")
+    check(chromium and driver_path, "chromium and chromedriver must be on PATH")
+    options = webdriver.ChromeOptions()
+    options.binary_location = chromium
+    for flag in ("--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                 "--disable-component-update", "--disable-sync", "--user-data-dir=" + profile,
+                 "--window-size=1024,900"):
+        options.add_argument(flag)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    return webdriver.Chrome(service=Service(driver_path), options=options)
+
+
+def canvas_pixels(driver, snapshot):
+    """The width, height and RGB bytes of a snapshot of the canvas that the page kept."""
+    width, height, data = driver.execute_script("""
+        var s = Module.winbrivSnapshots[arguments[0]], rgb = new Uint8Array(s.width * s.height * 3);
+        for (var i = 0, j = 0; i < s.data.length; i += 4, j += 3) rgb.set(s.data.subarray(i, i + 3), j);
+        var text = "";
+        for (var k = 0; k < rgb.length; k += 8192) text += String.fromCharCode.apply(null, rgb.subarray(k, k + 8192));
+        return [s.width, s.height, btoa(text)];""", snapshot)
+    return width, height, base64.b64decode(data)
+
+
+def compare_frame(driver, snapshot, native_png, out_dir):
+    width, height, web = canvas_pixels(driver, snapshot)
+    native = Image.open(native_png).convert("RGB")
+    check((width, height) == native.size, "%s: canvas is %dx%d, native %dx%d" % (snapshot, width, height,
+                                                                                   *native.size))
+    if web != native.tobytes():
+        web_png = os.path.join(out_dir, "web-" + snapshot)
+        Image.frombytes("RGB", (width, height), web).save(web_png)
+        shutil.copy(native_png, os.path.join(out_dir, "native-" + snapshot))
+        raise Failure("%s: the canvas differs from the native capture (both written to %s)" % (snapshot, out_dir))
+
+
+def console_errors(driver):
+    return [entry["message"] for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
+
+
+def canvas(expression):
+    return "Module.winbrivCanvases['#canvas']." + expression
+
+
+def run(args, work):
+    site = os.path.join(work, "site")
+    shutil.copytree(args.site, site)
+    # The native demo's headless capture of the same run, left beside the page as its pictures.
+    subprocess.run([args.native_demo, "--frames", str(FRAMES), "--out", site], check=True,
+                   stdout=subprocess.DEVNULL)
+    with open(os.path.join(args.site, "index.html")) as f:
+        page = f.read()
+    # The failure pages: the demo's own page without its canvas, and with a canvas already given to
+    # another kind of context.
+    with open(os.path.join(site, "no-canvas.html"), "w") as f:
+        f.write(page.replace('<canvas id="canvas"', '<canvas id="elsewhere"'))
+    with open(os.path.join(site, "no-context.html"), "w") as f:
+        f.write(page.replace('<pre id="log">',
+                             '<script>document.getElementById("canvas").getContext("bitmaprenderer")</script>'
+                             '<pre id="log">'))
+    server = serve(site)
+    url = "http://127.0.0.1:%d/" % server.server_address[1]
+    driver = browser(os.path.join(work, "profile"))
+    try:
+        # The frames the native headless display captured, on the canvas.
+        driver.get(url + "index.html?frames=%d" % FRAMES)
+        wait_for(driver, "Module.winbrivSnapshots['faded-in.png']", "the fade-in")
+        compare_frame(driver, "faded-in.png", os.path.join(site, "faded-in.png"), args.out)
+        # The frame clock: the display's rate, and what presenting a frame costs.
+        start = driver.execute_script("return [performance.now(), %s, %s, %s]" %
+                                      (canvas("frame"), canvas("presents"), canvas("presentMs")))
+        time.sleep(2)
+        end = driver.execute_script("return [performance.now(), %s, %s, %s]" %
+                                    (canvas("frame"), canvas("presents"), canvas("presentMs")))
+        seconds = (end[0] - start[0]) / 1000
+        rate = (end[1] - start[1]) / seconds
+        presents = end[2] - start[2]
+        cost = (end[3] - start[3]) / max(presents, 1)
+        print("browser: %.1f frames/s, %d presents in %.1f s, %.3f ms a present" % (rate, presents, seconds, cost))
+        check(rate > 50, "the frame clock runs at %.1f frames/s" % rate)
+        wait_for(driver, "Module.winbrivSnapshots['animation.png']", "the middle frame", timeout=60)
+        compare_frame(driver, "animation.png", os.path.join(site, "animation.png"), args.out)
+        if args.screenshot:
+            with open(args.screenshot, "wb") as f:
+                f.write(driver.find_element("id", "canvas").screenshot_as_png)
+
+        # The arrow keys reach the game: left, right, left turns the first ball at least once whatever its
+        # course (it cannot bounce off both walls in a second).
+        for key in (Keys.ARROW_LEFT, Keys.ARROW_RIGHT, Keys.ARROW_LEFT):
+            ActionChains(driver).key_down(key).pause(0.2).key_up(key).perform()
+        wait_for(driver, "document.getElementById('log').textContent.includes('moves by')",
+                 "the first ball to turn")
+
+        # A hidden page (the window minimised) loses the foreground, a shown one has it back; the frames
+        # go on all the while.
+        driver.minimize_window()
+        wait_for(driver, "document.visibilityState === 'hidden' && !" + canvas("foreground"),
+                 "the hidden page to lose the foreground")
+        frame = driver.execute_script("return " + canvas("frame"))
+        driver.maximize_window()
+        wait_for(driver, "document.visibilityState === 'visible' && " + canvas("foreground"),
+                 "the shown page to have the foreground back")
+        wait_for(driver, canvas("frame") + " > %d" % (frame + 10), "frames after the page was shown")
+
+        # What the demo wrote is kept for the next visit; Escape ends the demo there.
+        wait_for(driver, "Module.winbrivKeep.written > 0 && !Module.winbrivKeep.writing", "the files written back")
+        check(not console_errors(driver), "console errors: %s" % console_errors(driver))
+        driver.get(url + "index.html?frames=%d" % FRAMES)
+        wait_for(driver, "document.getElementById('log').textContent.includes('kept from an earlier visit')",
+                 "the files of the first visit")
+        check("backdrop.pcx" in driver.find_element("id", "log").text, "backdrop.pcx was not kept")
+        wait_for(driver, canvas("frame") + " > 30", "the demo to run")
+        ActionChains(driver).key_down(Keys.ESCAPE).pause(0.2).key_up(Keys.ESCAPE).perform()
+        check(wait_for(driver, "Module.winbrivStatus === 0 && " + canvas("frame") + " < %d" % FRAMES,
+                       "the demo to end on Escape") is True, "the demo did not end on Escape")
+        check(not console_errors(driver), "console errors: %s" % console_errors(driver))
+
+        # Failures: one message on the page, the program's failure result, no uncaught exception.
+        for name, message in (("no-canvas.html", "has no canvas #canvas"), ("no-context.html", "no 2D drawing context")):
+            driver.get(url + name)
+            wait_for(driver, "Module.winbrivStatus !== undefined", name + ": the demo to stop")
+            check(driver.execute_script("return Module.winbrivStatus") == 1, name + ": the demo did not fail")
+            text = driver.find_element("id", "winbriv-message").text
+            check(message in text, "%s: the page says %r" % (name, text))
+            errors = console_errors(driver)
+            check(not errors, "%s: console errors: %s" % (name, errors))
+    finally:
+        driver.quit()
+        server.shutdown()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("site")
+    parser.add_argument("native_demo")
+    parser.add_argument("--screenshot")
+    parser.add_argument("--out", default=".", help="where mismatching frames are written")
+    args = parser.parse_args()
+    with tempfile.TemporaryDirectory(prefix="winbriv-web.") as work:
+        try:
+            run(args, work)
+        except Failure as failure:
+            print("browser test FAILED: %s" % failure, file=sys.stderr)
+            return 1
+    print("browser test passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
