@@ -222,6 +222,48 @@ void plain_fread(benchmark::State &st, const DataSet *s, int block) {
     set_bytes(st, s->data.size());
 }
 
+// Plain writing in blocks, against fwrite of the same blocks to a file of the same name.
+void plain_pack_fwrite(benchmark::State &st, const DataSet *s, int block) {
+    for (auto _ : st) {
+        PackStream *f = pack_fopen(s->out_path.c_str(), "w");
+        for (size_t at = 0; at < s->data.size(); at += static_cast<size_t>(block)) {
+            int n = static_cast<int>(std::min(s->data.size() - at, static_cast<size_t>(block)));
+            pack_fwrite(s->data.data() + at, n, f);
+        }
+        if (pack_fclose(f) != 0) st.SkipWithError("write failed");
+    }
+    set_bytes(st, s->data.size());
+}
+
+void plain_fwrite(benchmark::State &st, const DataSet *s, int block) {
+    for (auto _ : st) {
+        FILE *f = std::fopen(s->out_path.c_str(), "wb");
+        for (size_t at = 0; at < s->data.size(); at += static_cast<size_t>(block))
+            std::fwrite(s->data.data() + at, 1, std::min(s->data.size() - at, static_cast<size_t>(block)), f);
+        if (std::fclose(f) != 0) st.SkipWithError("write failed");
+    }
+    set_bytes(st, s->data.size());
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Nested chunks: the data written in 64 KiB pieces into `levels` stored chunks one inside the other, in
+// a plain file. Each close copies its chunk into the enclosing one, so the cost grows with the depth;
+// the difference between depths, divided by the levels between them, is the cost of one level.
+// ---------------------------------------------------------------------------------------------------
+
+void chunks_nested(benchmark::State &st, const DataSet *s, int levels) {
+    constexpr size_t kPiece = 65536;
+    for (auto _ : st) {
+        PackStream *f = pack_fopen(s->out_path.c_str(), "w");
+        for (int i = 0; i < levels; ++i) f = pack_fopen_chunk(f, 0);
+        for (size_t at = 0; at < s->data.size(); at += kPiece)
+            pack_fwrite(s->data.data() + at, static_cast<int>(std::min(s->data.size() - at, kPiece)), f);
+        for (int i = 0; i < levels; ++i) f = pack_fclose_chunk(f);
+        if (pack_fclose(f) != 0) st.SkipWithError("write failed");
+    }
+    set_bytes(st, s->data.size());
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Packed reading. Both sides start from a cached file and end with the whole data in one output buffer:
 // the packed stream is read with pack_fread in 4096-byte blocks into it; for zlib the compressed file is
@@ -347,6 +389,11 @@ void print_summary(const RatioReporter &reporter, const std::vector<DataSet> &se
         reporter.print_ratio(std::string("pack_fread ") + block + " / fread " + block,
                              std::string("plain/pack_fread/") + block, std::string("plain/fread/") + block,
                              1e6, "MB/s");
+    reporter.print_ratio("pack_fwrite 65536 / fwrite 65536", "plain/pack_fwrite/65536", "plain/fwrite/65536",
+                         1e6, "MB/s");
+    reporter.print_ratio("16 nested chunks / 1 chunk", "chunks/nested/16", "chunks/nested/1", 1e6, "MB/s");
+    reporter.print_ratio("1 chunk / plain pack_fwrite 65536", "chunks/nested/1", "plain/pack_fwrite/65536",
+                         1e6, "MB/s");
     for (const DataSet &s : sets) {
         reporter.print_ratio("packed read / inflate (" + s.name + ")", "unpack/" + s.name + "/pack_fread",
                              "unpack/" + s.name + "/inflate", 1e6, "MB/s");
@@ -410,6 +457,12 @@ int main(int argc, char **argv) {
             ->Unit(ms);
         benchmark::RegisterBenchmark(("plain/fread/" + b).c_str(), plain_fread, mixed, block)->Unit(ms);
     }
+    benchmark::RegisterBenchmark("plain/pack_fwrite/65536", plain_pack_fwrite, mixed, 65536)->Unit(ms);
+    benchmark::RegisterBenchmark("plain/fwrite/65536", plain_fwrite, mixed, 65536)->Unit(ms);
+    for (int levels : {1, 16})
+        benchmark::RegisterBenchmark(("chunks/nested/" + std::to_string(levels)).c_str(), chunks_nested,
+                                     mixed, levels)
+            ->Unit(ms);
     for (const DataSet &s : sets) {
         benchmark::RegisterBenchmark(("unpack/" + s.name + "/pack_fread").c_str(), unpack_pack_fread, &s)
             ->Unit(ms);

@@ -206,6 +206,20 @@ WINBRIV_API int32_t WINBRIV_CALL poll_keyboard(void);
 /* Packed file streams                                                                                   */
 /* ===================================================================================================== */
 
+/* Sizes. A stream's counts are signed 32-bit, so a stream holds at most 2^31 - 1 bytes (INT_MAX); a
+ * packed stream's data counts its 4-byte magic number, so it holds at most 2^31 - 5 data bytes, as does
+ * a chunk (its temporary file holds the magic number too). A write that would take a stream past its
+ * limit fails: the flush that would cross it writes nothing, the put gives EOF, PS_ERROR is set and
+ * errno is EFBIG (27), kept apart from the EFAULT of a failing device so that a host can tell a full
+ * stream from a broken disk; pack_fclose then returns EFBIG. A chunk that grows past its limit, or whose
+ * copy would take its enclosing stream past that stream's limit, fails the enclosing stream with EFBIG;
+ * nothing of the chunk is written then. Bytes that reached the file before stay as they were.
+ * Reading files written elsewhere: a plain file's size is the low 32 bits that the directory lookup
+ * gives, taken up to 2^31 - 1, so a file of 2 to 4 GiB reads as its first 2^31 - 1 bytes and a larger
+ * one as its size modulo 4 GiB (capped in the same way); a packed file delivers at most 2^31 - 1 data
+ * bytes and then ends (PS_EOF, no error) whatever its body holds; chunk sizes are signed 32-bit fields,
+ * so a chunk read holds at most 2^31 - 1 bytes. */
+
 /* Opens a stream; null on failure with errno set (ENOMEM, ENOENT, EDOM for a packed read of a file
  * with neither magic number, -1 when a found file cannot be opened). Clears errno on entry.
  * Modes, read left to right: r read, w write, p packed, ! stored (writes the "kvt." magic);
@@ -244,7 +258,11 @@ WINBRIV_API int WINBRIV_CALL pack_mgetw(PackStream *stream);
 WINBRIV_API int32_t WINBRIV_CALL pack_mgetl(PackStream *stream);
 WINBRIV_API int WINBRIV_CALL pack_mputw(int w, PackStream *stream);
 WINBRIV_API int32_t WINBRIV_CALL pack_mputl(int32_t l, PackStream *stream);
-/* Block transfers: the number of bytes moved, n when all were; n <= 0 returns n at once. */
+/* Block transfers: the number of bytes moved, n when all were; n <= 0 returns n at once. On a plain
+ * file, whole blocks of a large request go between the file and the caller's memory in one call of the
+ * runtime, with the same results as block by block. pack_fread never writes past the count it returns:
+ * when a load fails (PS_ERROR, errno EFAULT) the caller's bytes beyond it stay as they were; a read that
+ * the device cuts short in the middle of a large request delivers the bytes that came. */
 WINBRIV_API int WINBRIV_CALL pack_fread(void *dest, int n, PackStream *stream);
 WINBRIV_API int WINBRIV_CALL pack_fwrite(const void *source, int n, PackStream *stream);
 /* Reads a line (CR dropped, LF ends it, at most max - 1 bytes); null at the end or when errno is set. */

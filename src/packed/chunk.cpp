@@ -21,10 +21,22 @@ void discard_temp_file(const char *name) {
     errno = saved;
 }
 
-// Records a failure of a chunk on its enclosing stream, whose pack_fclose then reports it.
+// Records a failure of a chunk on its enclosing stream, whose pack_fclose then reports it: EFBIG for a
+// chunk grown past its size limit, EFAULT for any other.
 void fail_enclosing(PackStream *enclosing) {
     enclosing->flags |= PS_ERROR;
-    errno = EFAULT;
+    if (errno != EFBIG) errno = EFAULT;
+}
+
+// Copies the rest of a temporary file into the enclosing stream a block at a time: the bytes and the
+// enclosing stream's flushes are those of copying byte by byte. It stops at the first failure on
+// either side, which the stream concerned records.
+void copy_body(PackStream *temp, PackStream *enclosing) {
+    unsigned char block[32768];
+    while (!(temp->flags & PS_EOF)) {
+        int got = pack_fread(block, sizeof block, temp);
+        if (got <= 0 || pack_fwrite(block, got, enclosing) != got) return;
+    }
 }
 
 PackStream *open_write_chunk(PackStream *enclosing, int packed) {
@@ -100,7 +112,7 @@ PackStream *close_write_chunk(PackStream *chunk) {
         if (!(temp->flags & PS_ERROR)) {
             pack_mputl(chunk_file_size, enclosing);
             pack_mputl(magic == kPackedMagic ? -chunk_data_size : chunk_data_size, enclosing);
-            for (int c; !(temp->flags & PS_EOF) && (c = stream_getc(temp)) != EOF;) stream_putc(c, enclosing);
+            copy_body(temp, enclosing);
         }
         copied = !(temp->flags & PS_ERROR);
         pack_fclose(temp);

@@ -9,6 +9,7 @@
 #include "platform/crt.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -26,24 +27,66 @@ int load_failed(PackStream *f) {
     return end_of_data(f);
 }
 
-// Loads the next block of a plain file straight into `dest`, with the effects of stream_load loading it
-// into the buffer and pack_fread copying it all out: the same single read of up to 4096 bytes, the
-// same remaining, count, flags and errno. The number of bytes, 0 at the end of the data or on failure.
-int load_into(PackStream *f, unsigned char *dest) {
-    if ((f->flags & (PS_EOF | PS_ERROR)) || f->remaining <= 0) {
-        end_of_data(f);
-        return 0;
-    }
-    int n = std::min(f->remaining, PACK_BUFFER_SIZE);
-    if (crt::read(f->handle, dest, static_cast<unsigned>(n)) != n) {
+// A plain read stream: one that reads its own file through its buffer.
+bool reads_plain_file(const PackStream *f) {
+    return f->parent == nullptr && !(f->flags & PS_WRITE);
+}
+
+// Reads the whole blocks of a request of `want` bytes (at least one block) from a plain file straight
+// into `dest` with one _read: what stream_load loading them one by one and pack_fread copying them out
+// would give, the same remaining, flags and errno. A read that comes up short fails as the load it cuts
+// short would, but delivers the bytes it brought: they are in `dest` already, and the caller's bytes
+// beyond the count delivered are never written. The number of bytes delivered.
+int read_blocks_into(PackStream *f, unsigned char *dest, int want) {
+    if ((f->flags & (PS_EOF | PS_ERROR)) || f->remaining <= 0) return 0;
+    int n = std::min(f->remaining, want - want % PACK_BUFFER_SIZE);
+    int got = crt::read(f->handle, dest, static_cast<unsigned>(n));
+    if (got != n) {
         load_failed(f);
-        return 0;
+        return std::max(got, 0);
     }
     f->remaining -= n;
     f->count = 0;
-    f->cursor = f->buffer + n;
+    f->cursor = f->buffer;
     if (f->remaining <= 0) f->flags |= PS_EOF;
     return n;
+}
+
+// Whether handing on the waiting bytes would take the stream past the largest count a stream, a
+// chunk's size field or the reader's size can hold.
+bool over_size_limit(const PackStream *f, int64_t more) {
+    return f->remaining + static_cast<int64_t>(f->count) + more > INT_MAX;
+}
+
+// A flush failure stays what it was: EFBIG for a stream (or the packed stream's file below it) that
+// came to its size limit, EFAULT for a failed write or encoder.
+int flush_failed(PackStream *f) {
+    bool too_large = over_size_limit(f, 0) || ((f->flags & PS_PACKED) && over_size_limit(f->parent, 0));
+    errno = too_large ? EFBIG : EFAULT;
+    f->flags |= PS_ERROR;
+    return -1;
+}
+
+// Writes whole blocks from `source` (avail bytes, more than one block) straight to a plain file with one
+// _write, the stream's buffer being empty: those blocks that flushing byte by byte would hand on within
+// this request, so the file, remaining and every result come out as they would. On a short write the
+// block it cut short is left waiting in the buffer, as a failed flush leaves it. The bytes accepted.
+int write_blocks_from(PackStream *f, const unsigned char *source, int avail) {
+    constexpr int kBlock = PACK_BUFFER_SIZE - 1;
+    // The last byte of a request stays in the buffer; so, with it, does the block it belongs to.
+    int n = (avail - 1) / kBlock * kBlock;
+    int written = crt::write(f->handle, source, static_cast<unsigned>(n));
+    if (written == n) {
+        f->remaining += n;
+        return n;
+    }
+    int whole = std::max(written, 0) / kBlock * kBlock;
+    f->remaining += whole;
+    std::memcpy(f->buffer, source + whole, kBlock);
+    f->count = kBlock;
+    f->cursor = f->buffer + kBlock;
+    flush_failed(f);
+    return whole + kBlock;
 }
 
 } // namespace
@@ -80,20 +123,17 @@ int stream_load(PackStream *f) {
 }
 
 int stream_flush(PackStream *f, int last) {
-    if (f->flags & PS_ERROR) {
-        errno = EFAULT;
-        return -1;
-    }
+    // A failed stream reports its failure again unless errno still holds one.
+    if (f->flags & PS_ERROR) return errno != 0 ? -1 : flush_failed(f);
     if (f->count > 0) {
+        // A stream never grows past what its count holds: the flush that would take it there writes
+        // nothing, and the stream fails with EFBIG.
+        if (over_size_limit(f, 0)) return flush_failed(f);
         bool ok = (f->flags & PS_PACKED)
                       ? lzss_encode_block(f->parent, static_cast<LzssPackState *>(f->codec), f->count,
                                           f->buffer, last) == 0
                       : crt::write(f->handle, f->buffer, static_cast<unsigned>(f->count)) == f->count;
-        if (!ok) {
-            errno = EFAULT;
-            f->flags |= PS_ERROR;
-            return -1;
-        }
+        if (!ok) return flush_failed(f);
         f->remaining += f->count;
     }
     f->count = 0;
@@ -142,12 +182,12 @@ int pack_fread(void *dest, int n, PackStream *f) {
             done += k;
             continue;
         }
-        // A whole block still wanted from a plain file, and none buffered: it needs no buffer.
-        if (f->count <= 0 && n - done >= PACK_BUFFER_SIZE && f->parent == nullptr && !(f->flags & PS_WRITE)) {
-            int got = load_into(f, out + done);
-            if (got == 0) return done;
+        // Whole blocks still wanted from a plain file, and none buffered: they need no buffer.
+        if (f->count <= 0 && n - done >= PACK_BUFFER_SIZE && reads_plain_file(f)) {
+            int got = read_blocks_into(f, out + done, n - done);
             done += got;
-            continue;
+            if (f->flags & PS_ERROR) return done;
+            if (got > 0) continue;
         }
         --f->count;
         int c = _sort_out_getc(f);
@@ -170,9 +210,13 @@ int pack_fwrite(const void *source, int n, PackStream *f) {
             done += k;
             continue;
         }
-        ++f->count;
-        if (_sort_out_putc(in[done], f) != in[done]) return done;
-        ++done;
+        // The buffer is full and another byte has come: it is handed on. Whole blocks that follow go
+        // to a plain file straight from the source.
+        if (stream_flush(f, 0) != 0) return done;
+        if (!(f->flags & PS_PACKED) && n - done > PACK_BUFFER_SIZE - 1 && !over_size_limit(f, n - done)) {
+            done += write_blocks_from(f, in + done, n - done);
+            if (f->flags & PS_ERROR) return done;
+        }
     }
     return n;
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -73,6 +74,25 @@ TEST_F(Failure, ShortReadEndsTheStream) {
     EXPECT_EQ(pack_fclose(f), EFAULT);
 }
 
+TEST_F(Failure, ShortLargeReadDeliversWhatCameAndNothingPast) {
+    // A device that fails in the middle of a large read: the request gets the bytes that came, no
+    // byte past its count changes, and the stream fails as a short load does.
+    Bytes data = random_bytes(100000, 5);
+    write_file(path("f"), data);
+    PackStream *f = pack_fopen(path("f").c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    standin::crt_inject_failure(CrtOp::read, 0, 1, 0);
+    Bytes got(65536, 0xA5);
+    int n = pack_fread(got.data(), 65536, f);
+    EXPECT_EQ(n, 32768) << "the stand-in's failing read brings half of what was asked";
+    EXPECT_TRUE(std::equal(got.begin(), got.begin() + n, data.begin()));
+    EXPECT_EQ(std::count(got.begin() + n, got.end(), 0xA5), 65536 - n);
+    EXPECT_TRUE(f->flags & PS_ERROR);
+    EXPECT_EQ(errno, EFAULT);
+    EXPECT_EQ(pack_getc(f), EOF);
+    EXPECT_EQ(pack_fclose(f), EFAULT);
+}
+
 TEST_F(Failure, ShortReadUnderPackedStream) {
     Bytes data = mixed_bytes(200000, 2);
     PackStream *w = pack_fopen(path("f").c_str(), "wp");
@@ -93,7 +113,9 @@ TEST_F(Failure, FailedWriteKeepsWhatCameBefore) {
     Bytes data = random_bytes(20000, 3);
     PackStream *f = pack_fopen(path("f").c_str(), "w");
     ASSERT_NE(f, nullptr);
-    standin::crt_inject_failure(CrtOp::write, 2, 1, 0);
+    // The first block is written from the buffer, the next three straight from the data in one call:
+    // the device fails in that call, a part of the way into the third block.
+    standin::crt_inject_failure(CrtOp::write, 1, 1, 0);
     int accepted = pack_fwrite(data.data(), static_cast<int>(data.size()), f);
     EXPECT_EQ(accepted, 3 * 4095) << "the byte that triggered the failed flush is not accepted";
     EXPECT_TRUE(f->flags & PS_ERROR);

@@ -200,33 +200,50 @@ TEST_F(Stream, LargeBlockReadsKeepTheBufferedState) {
 }
 
 TEST_F(Stream, LargeBlockReadFailsLikeByteReads) {
-    // The file shrinks after opening, so a block read comes up short: a large request and a loop of
-    // byte reads see the same bytes, the same error and then the end.
+    // The file shrinks after opening, so a block read comes up short. Byte reads deliver the whole
+    // blocks that came and then fail; a large request fails the same way at the same point, delivering
+    // what its one read brought, and no byte of the request past the count it returns changes.
     Bytes data = random_bytes(10000, 7);
-    write_file(path("in"), data);
-    PackStream *large = pack_fopen(path("in").c_str(), "r");
-    PackStream *bytes = pack_fopen(path("in").c_str(), "r");
-    ASSERT_NE(large, nullptr);
-    ASSERT_NE(bytes, nullptr);
-    write_file(path("in"), Bytes(data.begin(), data.begin() + 6000));
+    struct Case {
+        size_t left;  // bytes the file keeps
+        int request;  // the first pack_fread's size
+        int expected; // what it delivers
+    };
+    const Case cases[] = {
+        {0, 7649, 0},        {1, 7649, 1},        {4095, 4096, 4095},  {4096, 7649, 4096},
+        {4097, 7649, 4096},  {6000, 65536, 6000}, {8191, 65536, 8191}, {8192, 65536, 8192},
+        {9999, 65536, 9999}, {6000, 8192, 6000},  {6000, 12000, 6000}, {1, 2, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE("file cut to " + std::to_string(c.left) + ", request " + std::to_string(c.request));
+        write_file(path("in"), data);
+        PackStream *large = pack_fopen(path("in").c_str(), "r");
+        PackStream *bytes = pack_fopen(path("in").c_str(), "r");
+        ASSERT_NE(large, nullptr);
+        ASSERT_NE(bytes, nullptr);
+        write_file(path("in"), Bytes(data.begin(), data.begin() + static_cast<ptrdiff_t>(c.left)));
 
-    Bytes got(65536);
-    errno = 0;
-    EXPECT_EQ(pack_fread(got.data(), 65536, large), 4096);
-    EXPECT_EQ(errno, EFAULT);
-    EXPECT_EQ(Bytes(got.begin(), got.begin() + 4096), Bytes(data.begin(), data.begin() + 4096));
-    errno = 0;
-    int delivered = 0;
-    while (pack_getc(bytes) != EOF) ++delivered;
-    EXPECT_EQ(delivered, 4096);
-    EXPECT_EQ(errno, EFAULT);
-    for (PackStream *f : {large, bytes}) {
-        EXPECT_TRUE(f->flags & PS_ERROR);
-        EXPECT_TRUE(f->flags & PS_EOF);
-        EXPECT_EQ(f->remaining, 0);
-        EXPECT_EQ(f->count, 0);
-        EXPECT_EQ(pack_fread(got.data(), 65536, f), 0);
-        EXPECT_EQ(pack_fclose(f), EFAULT);
+        Bytes got(65536, 0xA5);
+        errno = 0;
+        EXPECT_EQ(pack_fread(got.data(), c.request, large), c.expected);
+        EXPECT_EQ(errno, EFAULT);
+        EXPECT_EQ(Bytes(got.begin(), got.begin() + c.expected),
+                  Bytes(data.begin(), data.begin() + c.expected));
+        EXPECT_EQ(std::count(got.begin() + c.expected, got.end(), 0xA5), 65536 - c.expected)
+            << "bytes past the count are written";
+        errno = 0;
+        int delivered = 0;
+        while (pack_getc(bytes) != EOF) ++delivered;
+        EXPECT_EQ(delivered, c.left / 4096 * 4096);
+        EXPECT_EQ(errno, EFAULT);
+        for (PackStream *f : {large, bytes}) {
+            EXPECT_TRUE(f->flags & PS_ERROR);
+            EXPECT_TRUE(f->flags & PS_EOF);
+            EXPECT_EQ(f->remaining, 0);
+            EXPECT_EQ(f->count, 0);
+            EXPECT_EQ(pack_fread(got.data(), 65536, f), 0);
+            EXPECT_EQ(pack_fclose(f), EFAULT);
+        }
     }
 }
 
