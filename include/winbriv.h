@@ -284,9 +284,19 @@ WINBRIV_API PackStream *WINBRIV_CALL pack_fclose_chunk(PackStream *stream);
 /* PCX images                                                                                            */
 /* ===================================================================================================== */
 
-/* Loads an 8-bit PCX into a new memory bitmap and its colours into palette; null on failure. */
+/* Loads an 8-bit PCX into a new memory bitmap and its colours into palette; null on failure.
+ * Sizes: the header's 16-bit fields allow up to 65536 x 65536 pixels. A file of N bytes loads only when
+ * its lines' decoded bytes (bytes per line x height) are at most (N - 128) x 126, what its pixel data
+ * could describe (a 2-byte packet stands for up to 63 pixels, and a file cut short past its middle
+ * still loads). The width may exceed bytes per line (those columns are left as create_bitmap made them),
+ * so the file's size does not bound the bitmap: the pixel limit does. No bitmap of more than
+ * WINBRIV_PCX_MAX_PIXELS pixels (width x height; a build option, 2^28 by default: 256 MiB) is made. A
+ * DLL takes the limit from its build; native hosts that load files they do not trust can lower it with
+ * standin_set_pcx_pixel_limit (winbriv_standin.h). */
 WINBRIV_API GfxBitmap *WINBRIV_CALL load_pcx(const char *name, RgbEntry *palette);
-/* Saves bitmap with palette; returns errno after closing the file, 0 on success. */
+/* Saves bitmap with palette; returns errno after closing the file, 0 on success. The header cannot
+ * describe a bitmap wider or taller than 65535 pixels: for one, save_pcx sets errno to EINVAL (22) and
+ * returns it before it creates any file. */
 WINBRIV_API int WINBRIV_CALL save_pcx(const char *name, GfxBitmap *bitmap, const RgbEntry *palette);
 
 /* ===================================================================================================== */

@@ -1,10 +1,11 @@
 // PCX images: 8 bits per pixel, one plane, run-length packets, and a 256-colour palette after a byte
 // 12 at the end. The reader is lenient about what it can decode (a file cut short gives colour 255,
-// junk before the palette marker is skipped) but checks the sizes against the file before it
-// allocates: an image is made only when the file's pixel data could describe it, so a few bytes of
-// header never cost a huge bitmap.
+// junk before the palette marker is skipped) but checks the sizes before it allocates: the lines'
+// decoded bytes must be ones the file's pixel data could describe, and the bitmap must stay within the
+// pixel limit, so a few bytes of header never cost a huge bitmap.
 #include "core/globals.h"
 #include "packed/packed.h"
+#include "platform/limits.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,6 +18,8 @@ namespace {
 
 constexpr int kHeaderSize = 128;
 constexpr int kPaletteMarker = 12;
+// The header's 16-bit fields hold width - 1 and height - 1, but also the width and the height.
+constexpr int kLargestSide = 65535;
 // A packet of two bytes stands for at most 63 pixels; a file cut short anywhere past its middle still
 // loads, so each byte present may account for twice that.
 constexpr int64_t kPixelsPerByte = 2 * 63;
@@ -138,9 +141,12 @@ GfxBitmap *load_pcx(const char *name, RgbEntry *palette) {
     int bytes_per_line = pack_igetw(f);
     for (int i = 0; i < 60; ++i) pack_getc(f);
 
-    int64_t decoded = static_cast<int64_t>(width > bytes_per_line ? width : bytes_per_line) * height;
+    // The lines must be ones the pixel data could describe; the bitmap, whose columns from bytes per
+    // line on are left as they are made, is bounded by the pixel limit alone.
+    int64_t decoded = static_cast<int64_t>(bytes_per_line) * height;
     if (width <= 0 || height <= 0 || bytes_per_line <= 0 ||
-        decoded > (file_size - kHeaderSize) * kPixelsPerByte)
+        decoded > (file_size - kHeaderSize) * kPixelsPerByte ||
+        static_cast<int64_t>(width) * height > platform::pcx_pixel_limit())
         return fail_load(f, nullptr);
     GfxBitmap *bitmap = create_bitmap(width, height);
     if (bitmap == nullptr) return fail_load(f, nullptr);
@@ -171,9 +177,11 @@ GfxBitmap *load_pcx(const char *name, RgbEntry *palette) {
 }
 
 int save_pcx(const char *name, GfxBitmap *bitmap, const RgbEntry *palette) {
+    int width = bitmap->width, height = bitmap->height;
+    // The header cannot describe a larger image: refused before the file is made.
+    if (width > kLargestSide || height > kLargestSide) return errno = EINVAL;
     PackStream *f = pack_fopen(name, "w");
     if (f == nullptr) return errno;
-    int width = bitmap->width, height = bitmap->height;
 
     for (int b : {10, 5, 1, 8}) pack_putc(b, f);
     for (int w : {0, 0, width - 1, height - 1, 320, 200}) pack_iputw(w, f);

@@ -137,6 +137,11 @@ void standin_set_foreground(int foreground);
 /* Surfaces created from now on may take this many bytes of pixel memory in all; creating one answers
  * STANDIN_DDERR_OUTOFMEMORY beyond it. 0 lifts the cap (the default). */
 void standin_set_surface_memory_cap(size_t bytes);
+/* The most pixels (width x height) of a bitmap that load_pcx makes: a file that describes a larger
+ * image loads as null before anything is allocated. For hosts that load files they do not trust. It
+ * lowers the library's built limit (WINBRIV_PCX_MAX_PIXELS, 2^28 unless the build chose another) and
+ * never raises it; 0 restores the built limit, as does standin_reset. */
+void standin_set_pcx_pixel_limit(int64_t pixels);
 /* Surfaces created from now on have rows this many bytes wider than their width (default 0). */
 void standin_set_pitch_padding(int bytes);
 /* Every surface loses its memory: blits, locks and flips answer STANDIN_DDERR_SURFACELOST until the
@@ -214,8 +219,9 @@ int standin_persist_folder(const char *folder);
 /* Everything                                                                                            */
 /* ===================================================================================================== */
 
-/* Forgets the log (and stops recording), injected answers, the recording, caps, padding and keys, sets
- * the foreground and restarts the numbering of objects. Live objects are left alone. */
+/* Forgets the log (and stops recording), injected answers, the recording, caps (surface memory, PCX
+ * pixels), padding and keys, sets the foreground and restarts the numbering of objects. Live objects
+ * are left alone. */
 void standin_reset(void);
 
 #ifdef __cplusplus

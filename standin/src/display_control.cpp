@@ -6,6 +6,7 @@
 #include "display_state.h"
 
 #include "standin/display_control.h"
+#include "standin/library_limits.h"
 
 #include <algorithm>
 
@@ -84,6 +85,7 @@ void reset() {
     state.frames.clear();
     state.surfaces_numbered = 0;
     state.palettes_numbered = 0;
+    set_pcx_pixel_limit(0);
 }
 
 } // namespace standin

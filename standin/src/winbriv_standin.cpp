@@ -5,6 +5,7 @@
 #include "frame_view.h"
 #include "standin/control.h"
 #include "standin/display_control.h"
+#include "standin/library_limits.h"
 
 #include <cstdio>
 
@@ -106,6 +107,10 @@ void standin_set_foreground(int foreground) {
 
 void standin_set_surface_memory_cap(size_t bytes) {
     standin::set_surface_memory_cap(bytes);
+}
+
+void standin_set_pcx_pixel_limit(int64_t pixels) {
+    standin::set_pcx_pixel_limit(pixels);
 }
 
 void standin_set_pitch_padding(int bytes) {

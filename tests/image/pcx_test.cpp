@@ -3,7 +3,10 @@
 #include "bytes.h"
 #include "display_fixture.h"
 
+#include <cerrno>
 #include <cstring>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -176,6 +179,47 @@ TEST_F(Pcx, LenientReading) {
     }
 }
 
+TEST_F(Pcx, NarrowLinesWithoutEndPaletteLoad) {
+    // Four bytes a line describe a 4000-pixel-wide image: the pixel data has what the lines need, and
+    // the columns past them stay as create_bitmap made them.
+    Bytes f = header(4000, 100, 4);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 4; ++x) f.push_back(static_cast<uint8_t>(y + x));
+    Palette pal;
+    GfxBitmap *b = load(f, pal);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->width, 4000);
+    std::vector<uint8_t> want(4000 * 100, 0);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 4; ++x)
+            want[static_cast<size_t>(y) * 4000 + static_cast<size_t>(x)] = static_cast<uint8_t>(y + x);
+    EXPECT_EQ(pixels_of(b), want);
+    destroy_bitmap(b);
+}
+
+TEST_F(Pcx, SavingRefusesSidesTheHeaderCannotHold) {
+    Palette pal;
+    std::memset(pal, 0, sizeof pal);
+    for (auto size : {std::pair{65536, 1}, std::pair{1, 65536}, std::pair{65537, 1}}) {
+        SCOPED_TRACE(std::to_string(size.first) + " x " + std::to_string(size.second));
+        GfxBitmap *b = create_bitmap(size.first, size.second);
+        ASSERT_NE(b, nullptr);
+        errno = 0;
+        EXPECT_EQ(save_pcx(path("big.pcx").c_str(), b, pal), EINVAL);
+        EXPECT_EQ(errno, EINVAL);
+        EXPECT_EQ(exists(path("big.pcx").c_str()), 0) << "no file is made";
+        destroy_bitmap(b);
+    }
+    GfxBitmap *b = bitmap_of(65535, 1, [](int x, int) { return x % 7; });
+    ASSERT_EQ(save_pcx(path("widest.pcx").c_str(), b, pal), 0);
+    GfxBitmap *back = load_pcx(path("widest.pcx").c_str(), pal);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->width, 65535);
+    EXPECT_EQ(pixels_of(back), pixels_of(b));
+    destroy_bitmap(back);
+    destroy_bitmap(b);
+}
+
 TEST_F(Pcx, RefusedFiles) {
     const struct {
         const char *what;
@@ -194,7 +238,8 @@ TEST_F(Pcx, RefusedFiles) {
         {"a header only", header(320, 200, 320), false},
         {"width 0",
          [] {
-             Bytes f = header(0, 4, 4);
+             Bytes f = header(1, 4, 4);
+             f[4] = 1; // x min 1, x max 0
              f.insert(f.end(), 64, 1);
              return f;
          }(),
@@ -211,6 +256,13 @@ TEST_F(Pcx, RefusedFiles) {
          [] {
              Bytes f = header(65535, 65535, 65535);
              f.insert(f.end(), 1000, 0xFF);
+             return f;
+         }(),
+         false},
+        {"more pixels than the built limit, with all the narrow lines they need",
+         [] {
+             Bytes f = header(65535, 4097, 1);
+             f.insert(f.end(), 4097, 1);
              return f;
          }(),
          false},
