@@ -56,29 +56,76 @@ GfxBitmap *fail_load(PackStream *f, GfxBitmap *bitmap) {
     return nullptr;
 }
 
-// Decodes the pixel lines, locking the bitmap around each packet; false when a lock is refused. The
-// bytes come by the stream's inline fast path (pack_getc's own).
-bool decode_lines(PackStream *f, GfxBitmap *bitmap, int bytes_per_line) {
-    const int width = bitmap->width;
-    for (int y = 0; y < bitmap->height; ++y) {
-        for (int x = 0; x < bytes_per_line;) {
-            int b = stream_getc(f) & 0xFF;
-            int run = 1;
-            if ((b & 0xC0) == 0xC0) {
-                run = b & 0x3F;
-                b = stream_getc(f) & 0xFF;
-            }
-            if (bitmap_lock(bitmap) == nullptr) return false;
-            // Columns past the bitmap's width are decoded and dropped; a packet that runs past the end
-            // of the line is not carried over to the next.
-            int stop = std::min(x + run, width);
-            if (x < stop)
-                std::memset(bitmap->pixel_base + static_cast<ptrdiff_t>(y) * bitmap->pitch + x, b,
-                            static_cast<size_t>(stop - x));
-            x += run;
-            bitmap_unlock(bitmap);
-        }
+// One packet by the stream's byte path, which loads the next block, marks the end of the data and gives
+// 255 past it: its pixel count and colour.
+void read_packet(PackStream *f, int *run, int *colour) {
+    int b = stream_getc(f) & 0xFF;
+    *run = 1;
+    if ((b & 0xC0) == 0xC0) {
+        *run = b & 0x3F;
+        b = stream_getc(f) & 0xFF;
     }
+    *colour = b;
+}
+
+// Stores a run of pixels at columns x.. of a line, those before `width`: a loop for the short runs
+// that are most of them, memset for long ones.
+inline void store_run(unsigned char *row, int x, int run, int colour, int width) {
+    int stop = std::min(x + run, width);
+    if (stop - x > 16) {
+        std::memset(row + x, colour, static_cast<size_t>(stop - x));
+        return;
+    }
+    for (; x < stop; ++x) row[x] = static_cast<unsigned char>(colour);
+}
+
+// Decodes one line's packets into row from column x up to `limit` (at most the width and bytes per
+// line), where every single pixel lies inside the bitmap and only runs need clipping to the width. The
+// packets come from the stream's buffer while it holds them whole, its last byte left to the byte path
+// (read_packet), so the bytes read and where the stream ends are those of reading a byte at a time.
+// The column after the last packet.
+int decode_span(PackStream *f, unsigned char *row, int x, int limit, int width) {
+    while (x < limit) {
+        if (f->count <= 2) {
+            int run, colour;
+            read_packet(f, &run, &colour);
+            store_run(row, x, run, colour, width);
+            x += run;
+            continue;
+        }
+        unsigned char *p = f->cursor;
+        // A packet may start while two more bytes may be taken, one being kept for the byte path.
+        const unsigned char *last_start = p + f->count - 2;
+        while (x < limit && p < last_start) {
+            int b = *p++;
+            if (b < 0xC0) {
+                row[x++] = static_cast<unsigned char>(b);
+                continue;
+            }
+            int run = b & 0x3F;
+            store_run(row, x, run, *p++, width);
+            x += run;
+        }
+        f->count -= static_cast<int>(p - f->cursor);
+        f->cursor = p;
+    }
+    return x;
+}
+
+// Decodes the pixel lines into the bitmap, locked once for them all; false when the lock is refused.
+// Columns past the bitmap's width are decoded and dropped; a packet that runs past the end of its line
+// is not carried over to the next, whose first packet starts with the next byte.
+bool decode_lines(PackStream *f, GfxBitmap *bitmap, int bytes_per_line) {
+    if (bitmap_lock(bitmap) == nullptr) return false;
+    const int width = bitmap->width;
+    const int inside = std::min(width, bytes_per_line);
+    for (int y = 0; y < bitmap->height; ++y) {
+        unsigned char *row = bitmap->pixel_base + static_cast<ptrdiff_t>(y) * bitmap->pitch;
+        int x = decode_span(f, row, 0, inside, width);
+        // Padding columns past the width: decoded and dropped.
+        for (int run, colour; x < bytes_per_line; x += run) read_packet(f, &run, &colour);
+    }
+    bitmap_unlock(bitmap);
     return true;
 }
 

@@ -197,6 +197,66 @@ TEST_F(Pcx, NarrowLinesWithoutEndPaletteLoad) {
     destroy_bitmap(b);
 }
 
+// The decoding rules written out one pixel at a time: what every file must load as.
+std::vector<uint8_t> reference_decode(const Bytes &file, int width, int height, int bytes_per_line) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    size_t at = 128;
+    auto next = [&] { return at < file.size() ? file[at++] : 255; };
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < bytes_per_line;) {
+            int b = next(), run = 1;
+            if ((b & 0xC0) == 0xC0) {
+                run = b & 0x3F;
+                b = next();
+            }
+            for (int i = 0; i < run; ++i, ++x)
+                if (x < width)
+                    pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
+                        static_cast<uint8_t>(b);
+        }
+    }
+    return pixels;
+}
+
+TEST_F(Pcx, DecodingMatchesTheRulesAcrossBuffersAndLines) {
+    // Random packets (single pixels, runs of 0 to 63, runs past the line end) in files that span several
+    // of the stream's buffers, with narrow and padded lines, whole and cut short.
+    uint32_t seed = 12345;
+    auto random = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    const struct {
+        int width, height, bytes_per_line;
+    } sizes[] = {{320, 200, 320}, {77, 150, 78}, {500, 60, 300}, {64, 300, 100}, {1, 5000, 1}};
+    for (const auto &size : sizes) {
+        for (bool cut : {false, true}) {
+            SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height) + ", " +
+                         std::to_string(size.bytes_per_line) + " a line" + (cut ? ", cut short" : ""));
+            Bytes f = header(size.width, size.height, size.bytes_per_line);
+            for (int y = 0; y < size.height; ++y) {
+                for (int x = 0; x < size.bytes_per_line;) {
+                    if (random(3) == 0) {
+                        int run = static_cast<int>(random(64));
+                        f.push_back(static_cast<uint8_t>(0xC0 | run));
+                        f.push_back(static_cast<uint8_t>(random(256)));
+                        x += run;
+                    } else {
+                        f.push_back(static_cast<uint8_t>(random(0xC0)));
+                        ++x;
+                    }
+                }
+            }
+            if (cut) f.resize(128 + (f.size() - 128) * 2 / 3);
+            Palette pal;
+            GfxBitmap *b = load(f, pal);
+            ASSERT_NE(b, nullptr);
+            EXPECT_EQ(pixels_of(b), reference_decode(f, size.width, size.height, size.bytes_per_line));
+            destroy_bitmap(b);
+        }
+    }
+}
+
 TEST_F(Pcx, SavingRefusesSidesTheHeaderCannotHold) {
     Palette pal;
     std::memset(pal, 0, sizeof pal);
