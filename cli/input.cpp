@@ -14,11 +14,19 @@ constexpr uint32_t kPackedMagic = 0x6B767421; // "kvt!"
 constexpr uint32_t kStoredMagic = 0x6B76742E; // "kvt."
 constexpr int kMagicSize = 4;
 
-// The size in bytes of an LZSS group whose flag byte is `flags` and whose 8 items are all there: the
-// flag byte, one byte a literal (bit set), two a match.
-int group_size(int flags) {
-    return 1 + 8 + (8 - __builtin_popcount(static_cast<unsigned>(flags)));
-}
+// The size in bytes of an LZSS group for each flag byte, when all 8 items are there: the flag byte,
+// one byte a literal (bit set), two a match.
+struct GroupSizes {
+    uint8_t of[256];
+    constexpr GroupSizes() : of() {
+        for (int flags = 0; flags < 256; ++flags) {
+            int literals = 0;
+            for (int bit = 0; bit < 8; ++bit) literals += flags >> bit & 1;
+            of[flags] = static_cast<uint8_t>(1 + 8 + (8 - literals));
+        }
+    }
+};
+constexpr GroupSizes kGroupSizes;
 
 // Whether a last group may end after `tail` bytes of items: at an item boundary, with at least one item,
 // and with the flag bits of the missing items clear (an encoder writes them so).
@@ -101,23 +109,23 @@ std::string hex_bytes(const Bytes &bytes, size_t n) {
 int64_t packed_body_cut(const InputFile &file) {
     PackStream *f = pack_fopen(file.path.c_str(), "r");
     if (f == nullptr) return -1;
-    // Group by group from the flag bytes alone; only the last group's items need looking at.
-    int64_t at = pack_fseek(f, kMagicSize) == 0 ? kMagicSize : file.size;
-    int64_t cut = -1;
-    while (at < file.size) {
-        int flags = pack_getc(f);
-        if (flags == EOF) break;
-        int size = group_size(flags);
-        if (at + size <= file.size) {
-            pack_fseek(f, size - 1);
-            at += size;
-            continue;
+    // Group by group from the flag bytes alone, a block at a time; only the last group's items need
+    // looking at.
+    static uint8_t block[kBlockSize];
+    int64_t block_start = 0, next_group = kMagicSize, last_group = -1;
+    int last_flags = 0, n;
+    while ((n = pack_fread(block, kBlockSize, f)) > 0) {
+        for (; next_group < block_start + n; next_group += kGroupSizes.of[last_flags]) {
+            last_group = next_group;
+            last_flags = block[next_group - block_start];
         }
-        if (!group_may_end(flags, static_cast<int>(file.size - at - 1))) cut = file.size;
-        break;
+        block_start += n;
     }
+    bool failed = (f->flags & PS_ERROR) != 0;
     pack_fclose(f);
-    return cut;
+    // A read error is reported by the read of the data that follows.
+    if (failed || last_group < 0 || next_group == block_start) return -1;
+    return group_may_end(last_flags, static_cast<int>(block_start - last_group - 1)) ? -1 : block_start;
 }
 
 std::string packed_problem(const InputFile &file) {

@@ -198,7 +198,6 @@ class StreamTest(FixtureCase):
         self.write('cut-in-match.kvt', b'kvt!\x00\xdc')
         self.write('flag-byte-alone.kvt', b'kvt!\x01a' + b'\xff')
         self.write('cut-group.kvt', b'kvt!\x03a')
-        self.write('cut-real.kvt', packed[:len(packed) // 2])
         self.write('short.kvt', b'kv')
         self.write('other.kvt', b'\x0a\x05\x01\x08rest')
         cases = [('cut-in-match.kvt', 'packed data ends early at byte 6'),
@@ -206,14 +205,28 @@ class StreamTest(FixtureCase):
                  ('cut-group.kvt', 'packed data ends early at byte 6'),
                  ('short.kvt', 'not a packed file (2 bytes, too short for a magic)'),
                  ('other.kvt', 'not a packed file (unexpected magic 0a 05 01 08)')]
-        rc, _, err = self.run_cli('cat', 'cut-real.kvt')
-        if rc:  # most cuts show; one at a group boundary cannot
-            self.assertIn('packed data ends early at byte %d' % (len(packed) // 2), err)
         for name, message in cases:
             with self.subTest(name=name):
                 self.expect(1, 'unpack', '-o', 'out', name, message='%s: %s' % (name, message))
                 self.assertFalse(os.path.exists(self.path('out')))
                 self.expect(1, 'cat', name, message=message)
+
+    def test_every_cut_inside_a_group_is_found(self):
+        # 256 different bytes pack as 32 groups of a flag byte and 8 literals (9 bytes): a cut at a
+        # group's end leaves a shorter body that is whole, any other cut is inside a group.
+        self.write('distinct', bytes(range(256)))
+        self.expect(0, 'pack', 'distinct')
+        packed = self.read('distinct.kvt')
+        self.assertEqual(len(packed), 4 + 32 * 9)
+        for cut in [*range(4, 4 + 4 * 9 + 1), *range(len(packed) - 9, len(packed))]:
+            with self.subTest(cut=cut):
+                self.write('cut.kvt', packed[:cut])
+                rc, out, err = self.run_cli('cat', 'cut.kvt')
+                if (cut - 4) % 9 == 0:
+                    self.assertEqual((rc, out, err), (0, bytes(range((cut - 4) // 9 * 8)), ''))
+                else:
+                    self.assertEqual((rc, out), (1, b''))
+                    self.assertEqual(err, 'winbriv: cut.kvt: packed data ends early at byte %d\n' % cut)
 
     def test_cat_writes_each_file_in_turn_and_skips_bad_ones(self):
         self.write('bad.kvt', b'kvt!\x00\xdc')
