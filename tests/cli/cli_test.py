@@ -7,6 +7,7 @@ Run by CTest, one class at a time: python3 cli_test.py CLASS, with WINBRIV (the 
 import json
 import os
 import pty
+import random
 import shutil
 import signal
 import struct
@@ -334,6 +335,16 @@ def palette_image(width, height, seed):
     return im
 
 
+def catches_interrupt(pid):
+    """Whether the process has a handler for SIGINT (from /proc/PID/status)."""
+    try:
+        with open('/proc/%d/status' % pid) as f:
+            caught = next(line for line in f if line.startswith('SigCgt:'))
+    except (OSError, StopIteration):
+        return False
+    return int(caught.split()[1], 16) >> (signal.SIGINT - 1) & 1 == 1
+
+
 class ImageTest(Case):
     def pixels_and_palette(self, name):
         im = Image.open(self.path(name))
@@ -480,7 +491,9 @@ class ImageTest(Case):
         environment['ASAN_OPTIONS'] = 'abort_on_error=1:detect_leaks=0'  # SDL keeps its video state
         view = subprocess.Popen([WINBRIV, 'view', 'in.pcx'], cwd=self.dir, env=environment,
                                 stderr=subprocess.PIPE)
-        time.sleep(1.5)
+        # The interrupt is sent once SDL catches it (it does from its start-up on), however slow the machine.
+        while view.poll() is None and not catches_interrupt(view.pid):
+            time.sleep(0.05)
         self.assertIsNone(view.poll(), view.stderr.read() if view.poll() is not None else '')
         view.send_signal(signal.SIGINT)
         self.assertEqual(view.wait(timeout=30), 0)
@@ -507,23 +520,42 @@ class InstallTest(Case):
 
 
 class CorpusTest(Case):
-    """Every subcommand over the fuzz targets' committed corpora: an exit status of 0, 1 or 2, never a
-    signal (in the sanitizer build a finding aborts)."""
+    """Every subcommand over the fuzz targets' committed corpora, and the readers over seeded mutants of
+    them: an exit status of 0, 1 or 2, never a signal (in the sanitizer build a finding aborts), never
+    a temporary file left."""
+
+    COMMANDS = [('info',), ('info', '--json'), ('cat',), ('unpack', '-f', '-o', 'out'), ('pack', '-f', '-o', 'out'),
+                ('chunks',), ('chunks', '--extract', '1.1'), ('pcx2png', '-f', '-o', 'out'),
+                ('png2pcx', '-f', '-o', 'out')]
+    READERS = [('info',), ('cat',), ('chunks',), ('pcx2png', '-f', '-o', 'out')]
+    SEED = 20261222
+
+    def check(self, data, commands, what):
+        name = self.write('input', data)
+        for command in commands:
+            with self.subTest(input=what, args=command):
+                rc, _, err = self.run_cli(*command, name)
+                self.assertIn(rc, (0, 1, 2), err)
+                self.assertNotIn('Sanitizer', err)
+                self.assert_nothing_left()
 
     def test_every_command_on_every_corpus_file(self):
         corpus = os.environ['FUZZ_CORPUS']
         files = sorted(os.path.join(d, f) for d, _, names in os.walk(corpus) for f in names)
         self.assertGreater(len(files), 20)
+        rng = random.Random(self.SEED)
         for source in files:
-            name = self.write('input', open(source, 'rb').read())
-            for args in [('info', name), ('info', '--json', name), ('cat', name), ('unpack', '-f', '-o', 'out', name),
-                         ('pack', '-f', '-o', 'out', name), ('chunks', name), ('chunks', '--extract', '1.1', name),
-                         ('pcx2png', '-f', '-o', 'out', name), ('png2pcx', '-f', '-o', 'out', name)]:
-                with self.subTest(source=os.path.relpath(source, corpus), args=args):
-                    rc, _, err = self.run_cli(*args)
-                    self.assertIn(rc, (0, 1, 2), err)
-                    self.assertNotIn('Sanitizer', err)
-                    self.assert_nothing_left()
+            what = os.path.relpath(source, corpus)
+            with open(source, 'rb') as f:
+                data = f.read()
+            self.check(data, self.COMMANDS, what)
+            # A few bytes changed, and a cut: the corpus files lie near the edges of the formats.
+            mutant = bytearray(data)
+            for _ in range(1 + len(data) // 64):
+                if mutant:
+                    mutant[rng.randrange(len(mutant))] = rng.randrange(256)
+            self.check(bytes(mutant), self.READERS, '%s mutated (seed %d)' % (what, self.SEED))
+            self.check(data[:rng.randrange(len(data) + 1)], self.READERS, '%s cut (seed %d)' % (what, self.SEED))
 
 
 if __name__ == '__main__':
