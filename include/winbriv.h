@@ -102,7 +102,8 @@ typedef void(WINBRIV_CALL *FileCallback)(const char *path, int attrib, int param
 
 /* Starts the library with the host's module instance and top-level window handles and creates the
  * display object. 0 on success, -1 when it cannot be created. Packed files and file utilities need
- * no start. */
+ * no start. The Windows build reads WINBRIV_PACING here ("off", "on"; README, "Running under Wine"):
+ * the pacing of vertical-blank waits and flips on platforms whose waits return at once. */
 WINBRIV_API int32_t WINBRIV_CALL brivola_init(void *instance, void *window);
 /* Shows a last frame cleared to colour 0 and releases every platform object. Safe in every state. */
 WINBRIV_API void WINBRIV_CALL brivola_exit(void);

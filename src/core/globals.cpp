@@ -15,3 +15,4 @@ PALETTEENTRY hw_palette[256];
 unsigned char key[256];
 int32_t chunk_file_size;
 int32_t chunk_data_size;
+platform::FramePacer frame_pacer;

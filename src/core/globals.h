@@ -4,6 +4,7 @@
 
 #include "platform/ddraw.h"
 #include "platform/dinput.h"
+#include "platform/frame_pacing.h"
 #include "winbriv.h"
 
 #include <cstdint>
@@ -23,3 +24,5 @@ extern unsigned char key[256];               // key states: poll_keyboard writes
 extern int32_t chunk_file_size;              // stored size of the chunk last opened for reading or
                                              // closed after writing: the chunk functions
 extern int32_t chunk_data_size;              // data size of that chunk, positive when compressed: same
+extern platform::FramePacer frame_pacer;     // pacing of the display waits: brivola_init starts it,
+                                             // brivola_exit stops it; the palette waits and flip use it

@@ -11,6 +11,7 @@ int32_t brivola_init(void *instance, void *window) {
     app_window = static_cast<HWND>(window);
     // The primary display driver; the display mode and DirectInput come later, with their set-up calls.
     if (DirectDrawCreate(nullptr, &ddraw, nullptr) != 0) return -1;
+    platform::pacing_start(frame_pacer, ddraw);
     for (RgbEntry &entry : black_palette) entry = RgbEntry{0, 0, 0, 0};
     return 0;
 }
@@ -31,6 +32,7 @@ void brivola_exit(void) {
             ddraw_palette->Release();
             ddraw_palette = nullptr;
         }
+        platform::pacing_stop(frame_pacer);
         // Ends the exclusive mode and gives the desktop its display mode back.
         ddraw->Release();
         ddraw = nullptr;

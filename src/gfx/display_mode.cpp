@@ -73,12 +73,9 @@ int32_t _do_set_gfx_mode(int32_t driver, int32_t width, int32_t height) {
 
 int32_t flip(GfxBitmap *bitmap) {
     if (bitmap->front_surface == nullptr) return 0;
-    for (;;) {
-        // No wait flag: the request is repeated at once while the platform is still drawing.
-        HRESULT status = bitmap->front_surface->Flip(nullptr, 0);
-        if (status == DDERR_WASSTILLDRAWING) continue;
-        // A restore gives the surfaces their memory back, not their picture; the frame is not shown.
-        if (status == DDERR_SURFACELOST) bitmap->front_surface->Restore();
-        return 1;
-    }
+    // Requested again at once while the platform is still drawing.
+    HRESULT status = platform::flip(frame_pacer, bitmap->front_surface);
+    // A restore gives the surfaces their memory back, not their picture; the frame is not shown.
+    if (status == DDERR_SURFACELOST) bitmap->front_surface->Restore();
+    return 1;
 }

@@ -39,7 +39,7 @@ int32_t set_pallete(const RgbEntry *palette) {
 
 int32_t set_pallete_range(const RgbEntry *palette, int32_t from, int32_t to, int32_t vsync) {
     for (int32_t i = from; i <= to; ++i) to_platform(palette[i], hw_palette[i]);
-    if (vsync != 0) ddraw->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr);
+    if (vsync != 0) platform::wait_for_vertical_blank(frame_pacer, ddraw);
     if (empty_range(from, to)) return DD_OK;
     return ddraw_palette->SetEntries(0, static_cast<DWORD>(from), static_cast<DWORD>(to - from + 1),
                                      &hw_palette[from]);

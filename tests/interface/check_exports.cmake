@@ -1,5 +1,6 @@
-# Compares the library's exported names with the module-definition file and the public header.
-# DUMP is the command that lists the exports (objdump -p for the DLL, nm -D for the shared object).
+# Compares the library's exported names with the module-definition file and the public header, and
+# the DLL's imports with the platform it ships on. DUMP is the command that lists the exports
+# (objdump -p for the DLL, nm -D for the shared object).
 file(STRINGS ${DEF} def_lines)
 set(def_names "")
 foreach(line IN LISTS def_lines)
@@ -37,6 +38,14 @@ if(PLATFORM STREQUAL "pe")
   endforeach()
   if(NOT module STREQUAL "Winbriv.dll")
     message(FATAL_ERROR "the export directory names the module '${module}', not Winbriv.dll")
+  endif()
+  # Nothing to ship beside the DLL: DirectDraw, DirectInput, the C runtime and KERNEL32 (which the
+  # pacing of Wine's vertical-blank waits uses for its clock and timer).
+  string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
+  list(TRANSFORM imports REPLACE "DLL Name: " "")
+  list(SORT imports CASE INSENSITIVE)
+  if(NOT imports STREQUAL "ddraw.dll;dinput.dll;KERNEL32.dll;msvcrt.dll")
+    message(FATAL_ERROR "the DLL imports ${imports}, not ddraw.dll, dinput.dll, KERNEL32.dll and msvcrt.dll")
   endif()
 else()
   foreach(line IN LISTS dump_lines)
