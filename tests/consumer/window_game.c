@@ -45,8 +45,8 @@ int main(int argc, char **argv) {
             fflush(stdout);
         }
     }
-    printf("first poll: %s; frames shown: %d; Escape: %s; capture: %s\n", standin_status_name(first_poll), frame,
-           escape ? "seen" : "not seen", captured == 0 ? "written" : "failed");
+    printf("first poll: %s; frames shown: %d; Escape: %s; capture: %s\n", standin_status_name(first_poll),
+           frame, escape ? "seen" : "not seen", captured == 0 ? "written" : "failed");
     brivola_exit();
     SDL_DestroyWindow(window);
     SDL_Quit();
