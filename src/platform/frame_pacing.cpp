@@ -7,22 +7,27 @@
 namespace platform {
 namespace {
 
-// How the rule was chosen. Measured under Wine (virtual desktop on Xvfb, 60 Hz reported):
-// WaitForVerticalBlank returns in 0.000-0.004 ms, never later; Flip, once a frame, in 0.06 ms
-// (median; 1.5 ms with Wine's command-stream thread turned off), one in 600 (one in 12) taking more
-// than a quarter of a frame, up to 11 ms, and never with DDERR_WASSTILLDRAWING. A real display
-// makes a vertical-blank wait last until the next blank and a flip requested while the last one is
-// still waiting for its blank repeat until then, so most of its calls take a good part of a frame.
+// How the rule was chosen. Measured under Wine 8.0 (virtual desktop on Xvfb, 60 Hz reported, a
+// loaded machine): WaitForVerticalBlank returns in 0.0001-0.002 ms, never later; Flip, once a frame,
+// in 0.04 ms (median), 2 in 300 taking more than a quarter of a frame, up to 5 ms; back to back, as
+// an unpaced game flips, in 1.3 ms (median), one in four taking more than a quarter of a frame, as
+// Wine's queue of frames fills; never DDERR_WASSTILLDRAWING. A real display makes a vertical-blank
+// wait last until the next blank and a flip requested while the last one is still waiting for its
+// blank repeat until then, so most of its calls take a good part of a frame.
 // - A call returned at once when it took less than a quarter of a refresh.
-// - Pacing is on while at least six of the last eight calls returned at once: Wine's occasional
-//   slow flip keeps it on, a real display that waits on every other call keeps it off.
+// - Pacing starts when six of the last eight calls returned at once, and stops only when six of
+//   the last eight waited: Wine's slow flips delay the start a few frames at most and, on a loaded
+//   machine, come in bursts that must not stop it (measured: with pacing that stopped at three slow
+//   calls in eight, 62 frames a second in place of 60); a real display that waits on every other
+//   call never starts it.
 // - A paced call ends one refresh after the previous call of its kind ended, never earlier than it
 //   returned: a platform that took the whole frame itself is owed nothing, so a real display that
 //   happens to look like a stub is not waited for twice, and a late frame is not made up later.
 // The two kinds keep their own previous end: a game that waits for the blank and then flips does
 // both in one frame, as on a real display, where such a flip returns at once.
 constexpr int kCallsRemembered = 8;
-constexpr size_t kAtOnceToPace = 6;
+constexpr size_t kAtOnceToStart = 6;
+constexpr size_t kAtOnceToStop = kCallsRemembered - 6;
 constexpr unsigned kRememberedMask = (1u << kCallsRemembered) - 1;
 
 } // namespace
@@ -30,8 +35,10 @@ constexpr unsigned kRememberedMask = (1u << kCallsRemembered) - 1;
 int64_t pacing_end(FramePacer &pacer, PacingPoint point, int64_t started, int64_t returned) {
     const bool at_once = returned - started < pacer.period / 4;
     pacer.recent_at_once = ((pacer.recent_at_once << 1) | (at_once ? 1u : 0u)) & kRememberedMask;
-    const bool stub = std::bitset<kCallsRemembered>(pacer.recent_at_once).count() >= kAtOnceToPace;
-    const bool pace = pacer.mode == PacingMode::forced || (pacer.mode == PacingMode::automatic && stub);
+    const size_t at_once_count = std::bitset<kCallsRemembered>(pacer.recent_at_once).count();
+    if (at_once_count >= kAtOnceToStart) pacer.stub = true;
+    if (at_once_count <= kAtOnceToStop) pacer.stub = false;
+    const bool pace = pacer.mode == PacingMode::forced || (pacer.mode == PacingMode::automatic && pacer.stub);
     int64_t end = returned;
     const int64_t due = pacer.last_end[point] + pacer.period;
     if (pace && due > returned) end = due;

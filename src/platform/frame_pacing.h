@@ -21,8 +21,9 @@ struct FramePacer {
     int64_t ticks_per_second;        // the clock's rate: pacing start
     int64_t period;                  // ticks of one refresh; 0 until the first paced call reads the rate
     unsigned recent_at_once;         // the last eight calls, newest in bit 0: set when it returned at once
+    bool stub;                       // the platform's waits are taken for a stub's: they are paced
     int64_t last_end[kPacingPoints]; // clock reading at which the last call of each kind ended
-    void *timer;                     // the waitable timer the waits sleep on (Windows), or null
+    bool fine_timer;                 // the system timer was set to 1 ms for the waits (Windows)
     IDirectDraw *display;            // whose refresh rate gives the period; not owned
 };
 
@@ -54,7 +55,7 @@ inline HRESULT request_flip(IDirectDrawSurface *front) {
 #if defined(_WIN32)
 // The clock of the pacing (QueryPerformanceCounter) and the wait until one of its readings.
 int64_t pacing_clock();
-void pacing_wait_until(const FramePacer &pacer, int64_t end);
+void pacing_wait_until(FramePacer &pacer, int64_t end);
 // Reads the display's refresh rate into the period (60 Hz when there is no display or no answer).
 void pacing_read_period(FramePacer &pacer);
 

@@ -1,23 +1,25 @@
 // Pacing in the Windows build: the platform's vertical-blank waits and flips are made as they are,
 // timed on QueryPerformanceCounter, and followed by the rest of the frame where the platform did not
-// wait (see frame_pacing.cpp). The waits sleep on a waitable timer and yield for the last moment.
+// wait (see frame_pacing.cpp). The waits sleep with a 1 ms system timer and yield for the last moment.
 #include "frame_pacing.h"
 
 #include <windows.h>
+
+#include <timeapi.h> // timeBeginPeriod, in WINMM
 
 #include <cstring>
 
 namespace platform {
 namespace {
 
-// CreateWaitableTimerExW's flag for a timer that is not rounded to the system tick (Windows 10
-// 1803 and later; Wine has it); where it is refused, an ordinary timer.
-constexpr DWORD kHighResolutionTimer = 0x00000002;
-
-// Measured under Wine: a waitable timer fires 0.1 ms after the next whole millisecond past its due
-// time, so the sleep ends this much before the frame does and the rest is yielded away. It costs at
-// most about a millisecond of one core a frame.
-constexpr int64_t kYieldMicroseconds = 1250;
+// How a wait is made, measured under Wine on a loaded machine (60 Hz frames, 180 of them): a
+// high-resolution waitable timer wakes a median 0.002 ms but at the 90th percentile 3 ms late (its
+// timeouts go through the Wine server), Sleep with a 1 ms system timer period wakes within 0.1 ms.
+// So the wait sleeps whole milliseconds but the last kSleepMargin, then single milliseconds while
+// more than kYield is left, and yields the processor for the rest: 0.003 ms late at
+// the 90th percentile, 1.2 ms at worst, for 3 % of a core.
+constexpr int64_t kSleepMarginMilliseconds = 2;
+constexpr int64_t kYieldMicroseconds = 1200;
 
 PacingMode mode_from_environment() {
     char value[8] = {};
@@ -36,22 +38,19 @@ int64_t pacing_clock() {
     return now.QuadPart;
 }
 
-void pacing_wait_until(const FramePacer &pacer, int64_t end) {
+void pacing_wait_until(FramePacer &pacer, int64_t end) {
+    if (end <= pacing_clock()) return;
+    // The system timer runs at 1 ms from the first wait on, so that Sleep keeps to the millisecond;
+    // a platform whose waits are real is never paced and keeps its usual timer.
+    if (!pacer.fine_timer) pacer.fine_timer = timeBeginPeriod(1) == TIMERR_NOERROR;
+    const int64_t per_millisecond = pacer.ticks_per_second / 1000;
     const int64_t yield_ticks = pacer.ticks_per_second * kYieldMicroseconds / 1000000;
     for (int64_t left = end - pacing_clock(); left > 0; left = end - pacing_clock()) {
-        const int64_t sleep_ticks = left - yield_ticks;
-        if (sleep_ticks <= 0) {
-            Sleep(0);
-        } else if (pacer.timer != nullptr) {
-            LARGE_INTEGER due; // relative, in 100-ns units
-            due.QuadPart = -(sleep_ticks * 10000000 / pacer.ticks_per_second);
-            if (SetWaitableTimer(pacer.timer, &due, 0, nullptr, nullptr, FALSE))
-                WaitForSingleObject(pacer.timer, INFINITE);
-            else
-                Sleep(0);
-        } else {
-            Sleep(static_cast<DWORD>(sleep_ticks * 1000 / pacer.ticks_per_second));
-        }
+        const int64_t whole_ms = left / per_millisecond - kSleepMarginMilliseconds;
+        if (whole_ms >= 1)
+            Sleep(static_cast<DWORD>(whole_ms));
+        else
+            Sleep(left > yield_ticks ? 1 : 0);
     }
 }
 
@@ -68,12 +67,10 @@ void pacing_start(FramePacer &pacer, IDirectDraw *display) {
     QueryPerformanceFrequency(&frequency);
     pacer.ticks_per_second = frequency.QuadPart;
     pacer.display = display;
-    pacer.timer = CreateWaitableTimerExW(nullptr, nullptr, kHighResolutionTimer, TIMER_ALL_ACCESS);
-    if (pacer.timer == nullptr) pacer.timer = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
 }
 
 void pacing_stop(FramePacer &pacer) {
-    if (pacer.timer != nullptr) CloseHandle(pacer.timer);
+    if (pacer.fine_timer) timeEndPeriod(1);
     pacer = FramePacer{};
 }
 

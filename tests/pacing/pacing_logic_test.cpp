@@ -18,7 +18,8 @@ using platform::PacingPoint;
 constexpr int64_t kPeriod = 1000; // clock ticks of one refresh
 constexpr int kFrames = 100;
 
-enum class Display { real, full_frame, stub, stub_with_slow_flips };
+// A stub's flips: all at once, one in ten slow, or three slow in a row every twenty (a loaded machine).
+enum class Display { real, full_frame, stub, stub_with_slow_flips, stub_with_slow_bursts };
 // What the game does each frame after its work: wait for the blank, flip, or both.
 enum class Frame { wait, flip, wait_then_flip };
 
@@ -54,6 +55,8 @@ struct Simulation {
         if (display == Display::full_frame) now += kPeriod;
         if (display == Display::stub_with_slow_flips && point == platform::kFlip)
             now += ++calls % 10 == 0 ? kPeriod * 2 / 3 : kPeriod / 20;
+        if (display == Display::stub_with_slow_bursts && point == platform::kFlip)
+            now += ++calls % 20 < 3 ? kPeriod * 2 / 3 : kPeriod / 20;
         const int64_t end = platform::pacing_end(pacer, point, started, now);
         extra += std::max<int64_t>(end - now, 0);
         now = std::max(now, end);
@@ -113,6 +116,7 @@ const Scenario kScenarios[] = {
     {"fade_waits_for_blanks", Display::stub, Frame::wait, 10},
     {"game_flips", Display::stub, Frame::flip, 300},
     {"flips_under_wine_some_slow", Display::stub_with_slow_flips, Frame::flip, 300},
+    {"flips_under_wine_slow_in_bursts", Display::stub_with_slow_bursts, Frame::flip, 300},
     {"game_waits_then_flips", Display::stub, Frame::wait_then_flip, 300},
     {"game_busy_most_of_a_frame", Display::stub, Frame::flip, 900},
     {"game_slower_than_the_display", Display::stub, Frame::flip, 1500},

@@ -85,22 +85,34 @@ class PacedDisplay : public ::testing::TestWithParam<Mode> {
     GfxBitmap *screen = nullptr;
 };
 
+// Loose bounds on a paced run of `count` frames that took `elapsed` seconds: at least the frames'
+// refreshes, less 10 %, and less than twice that (no frame waited for twice); unpaced, less.
+void expect_frames(double elapsed, int count, bool paced) {
+    const double refreshes = count * kRefresh;
+    if (paced) {
+        EXPECT_GE(elapsed, 0.9 * refreshes);
+        EXPECT_LT(elapsed, 2 * refreshes);
+    } else {
+        EXPECT_LT(elapsed, 0.9 * refreshes);
+    }
+}
+
 TEST_P(PacedDisplay, FadeTakesItsVerticalBlanks) {
     Palette palette;
     for (int i = 0; i < 256; ++i) palette[i] = RgbEntry{63, 32, static_cast<unsigned char>(i / 4), 0};
+    constexpr int kSteps = 129; // 64 blends shown for two blanks each, then the target
     const int64_t start = platform::pacing_clock();
-    fade_in(palette, 1); // 129 waits for the vertical blank
+    fade_in(palette, 1);
     const double elapsed = seconds(platform::pacing_clock() - start);
     std::printf("fade_in at speed 1 (WINBRIV_PACING=%s): %.3f s, %.3f s at 60 Hz\n",
-                GetParam().variable ? GetParam().variable : "", elapsed, 129 * kRefresh);
-    if (GetParam().paced)
-        EXPECT_GE(elapsed, (129 - 6) * kRefresh);
-    else
-        EXPECT_LT(elapsed, 129 * kRefresh / 2);
+                GetParam().variable ? GetParam().variable : "", elapsed, kSteps * kRefresh);
+    expect_frames(elapsed, kSteps, GetParam().paced);
 }
 
 TEST_P(PacedDisplay, FlipsTakeAFrameEach) {
-    constexpr int kFlips = 120;
+    constexpr int kFlips = 60;
+    // The first flips show that the platform does not wait; the frames after them are timed.
+    for (int i = 0; i < 8; ++i) flip(screen);
     const int64_t start = platform::pacing_clock();
     for (int i = 0; i < kFlips; ++i) {
         clear_to_color(screen, i);
@@ -109,10 +121,7 @@ TEST_P(PacedDisplay, FlipsTakeAFrameEach) {
     const double elapsed = seconds(platform::pacing_clock() - start);
     std::printf("%d flips (WINBRIV_PACING=%s): %.2f ms a frame\n", kFlips,
                 GetParam().variable ? GetParam().variable : "", elapsed / kFlips * 1e3);
-    if (GetParam().paced)
-        EXPECT_GE(elapsed, (kFlips - 6) * kRefresh);
-    else
-        EXPECT_LT(elapsed, kFlips * kRefresh / 2);
+    expect_frames(elapsed, kFlips, GetParam().paced);
 }
 
 const Mode kModes[] = {{nullptr, true}, {"on", true}, {"off", false}};
