@@ -59,10 +59,13 @@ TEST_F(PacedDouble, AtOnceGetsTheRestOfEachFrame) {
     const int64_t start = platform::pacing_clock();
     for (int i = 0; i < kCalls; ++i) platform::paced(pacer, platform::kFlip, [] { return DD_OK; });
     const double elapsed = seconds(platform::pacing_clock() - start);
+    const double busy = (thread_cpu() - cpu) / elapsed;
     std::printf("a double returning at once: %.2f ms a call, %.1f %% of a core while waiting\n",
-                elapsed / kCalls * 1e3, 100 * (thread_cpu() - cpu) / elapsed);
+                elapsed / kCalls * 1e3, 100 * busy);
     // The first calls go by while the double shows that it does not wait.
     EXPECT_GE(elapsed, (kCalls - 6) * kRefresh);
+    // The waits sleep: a wait that spun would keep the core busy the whole time.
+    EXPECT_LT(busy, 0.5);
 }
 
 struct Mode {
