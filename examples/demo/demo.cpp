@@ -3,10 +3,11 @@
 // for a while (the arrow keys steer the first one, Escape ends it early), saves a screenshot, fades out
 // and shuts down.
 //
-// Usage: demo [--frames N] [--out DIR] [--window]
-//   --frames N  frames of animation (default 240)
-//   --out DIR   where the PCX files and pictures go (default: the current directory)
-//   --window    native build: show it in an SDL2 window instead of the headless display
+// Usage: demo [--frames N] [--out DIR] [--backdrop PCX] [--window]
+//   --frames N      frames of animation (default 240)
+//   --out DIR       where the PCX files and pictures go (default: the current directory)
+//   --backdrop PCX  load the backdrop from this file, as a game loads its data, instead of drawing it
+//   --window        native build: show it in an SDL2 window instead of the headless display
 // In the web build the page's canvas shows it, and the --out folder is kept across visits.
 #include "host.h"
 
@@ -115,9 +116,11 @@ int fail(const char *what) {
 int main(int argc, char **argv) {
     int frames = 240;
     std::string out = ".";
+    std::string given_backdrop;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--frames") == 0) frames = std::atoi(argv[i + 1]);
         if (std::strcmp(argv[i], "--out") == 0) out = argv[i + 1];
+        if (std::strcmp(argv[i], "--backdrop") == 0) given_backdrop = argv[i + 1];
     }
     std::error_code made;
     std::filesystem::create_directories(out, made);
@@ -131,17 +134,22 @@ int main(int argc, char **argv) {
     GfxBitmap *screen = export_screen();
     const unsigned char *key = export_key();
 
-    // The backdrop goes through a PCX file and back, as a game's art would.
-    Palette palette, loaded;
-    make_palette(palette);
-    GfxBitmap *drawn = make_backdrop();
-    std::string backdrop_file = out + "/backdrop.pcx";
-    if (drawn == nullptr || save_pcx(backdrop_file.c_str(), drawn, palette) != 0)
-        return fail(("cannot save " + backdrop_file).c_str());
-    destroy_bitmap(drawn);
+    // The backdrop goes through a PCX file and back, as a game's art would, unless one is given.
+    Palette loaded;
+    const bool draw_backdrop = given_backdrop.empty();
+    const std::string backdrop_file = draw_backdrop ? out + "/backdrop.pcx" : given_backdrop;
+    if (draw_backdrop) {
+        Palette palette;
+        make_palette(palette);
+        GfxBitmap *drawn = make_backdrop();
+        if (drawn == nullptr || save_pcx(backdrop_file.c_str(), drawn, palette) != 0)
+            return fail(("cannot save " + backdrop_file).c_str());
+        destroy_bitmap(drawn);
+    }
     GfxBitmap *backdrop = load_pcx(backdrop_file.c_str(), loaded);
+    if (backdrop == nullptr) return fail(("cannot load " + backdrop_file).c_str());
     GfxBitmap *ball = make_ball();
-    if (backdrop == nullptr || ball == nullptr) return fail("cannot load backdrop");
+    if (ball == nullptr) return fail("cannot make the ball");
 
     // Start from black, show the scene, fade it in.
     Palette black;
@@ -187,7 +195,7 @@ int main(int argc, char **argv) {
     if (host_save_animation(&host, out + "/demo.gif"))
         std::printf("demo: pictures of what the display showed: %s/faded-in.png, animation.png, demo.gif\n",
                     out.c_str());
-    std::printf("demo: wrote %s and %s\n", backdrop_file.c_str(), shot.c_str());
+    std::printf("demo: wrote %s%s\n", draw_backdrop ? (backdrop_file + " and ").c_str() : "", shot.c_str());
     host_close(&host);
     return 0;
 }

@@ -4,9 +4,9 @@
 Serves the web build's site with the native demo's pictures on 127.0.0.1, then checks that the canvas
 shows the very frames the native headless display captured, that the frame clock runs at the display's
 rate, that the arrow keys and Escape reach the game, that a hidden page loses the foreground and gets it
-back, that the files the demo wrote are there on the next visit, that a page without a canvas or without
-a 2D context says so in one message, and that the console has no error. Prints the frame rate and the
-present cost per frame.
+back, that the files the demo wrote are there on the next visit (which shows its backdrop from the
+kept file), that a page without a canvas, without a 2D context or without its data file says so in one
+message, and that the console has no error. Prints the frame rate and the present cost per frame.
 
 Usage: browser_test.py SITE NATIVE_DEMO [--screenshot PNG]
   SITE         the web build's site folder (index.html, demo.js, demo.wasm)
@@ -161,13 +161,16 @@ def run(args, work):
                  "the shown page to have the foreground back")
         wait_for(driver, canvas("frame") + " > %d" % (frame + 10), "frames after the page was shown")
 
-        # What the demo wrote is kept for the next visit; Escape ends the demo there.
+        # What the demo wrote is kept for the next visit, which loads the backdrop from the kept file and
+        # shows the same scene; Escape ends the demo there.
         wait_for(driver, "Module.winbrivKeep.written > 0 && !Module.winbrivKeep.writing", "the files written back")
         check(not console_errors(driver), "console errors: %s" % console_errors(driver))
-        driver.get(url + "index.html?frames=%d" % FRAMES)
+        driver.get(url + "index.html?frames=%d&backdrop=/save/backdrop.pcx" % FRAMES)
         wait_for(driver, "document.getElementById('log').textContent.includes('kept from an earlier visit')",
                  "the files of the first visit")
         check("backdrop.pcx" in driver.find_element("id", "log").text, "backdrop.pcx was not kept")
+        wait_for(driver, "Module.winbrivSnapshots['faded-in.png']", "the fade-in over the kept backdrop")
+        compare_frame(driver, "faded-in.png", os.path.join(site, "faded-in.png"), args.out)
         wait_for(driver, canvas("frame") + " > 30", "the demo to run")
         ActionChains(driver).key_down(Keys.ESCAPE).pause(0.2).key_up(Keys.ESCAPE).perform()
         check(wait_for(driver, "Module.winbrivStatus === 0 && " + canvas("frame") + " < %d" % FRAMES,
@@ -175,7 +178,9 @@ def run(args, work):
         check(not console_errors(driver), "console errors: %s" % console_errors(driver))
 
         # Failures: one message on the page, the program's failure result, no uncaught exception.
-        for name, message in (("no-canvas.html", "has no canvas #canvas"), ("no-context.html", "no 2D drawing context")):
+        for name, message in (("no-canvas.html", "has no canvas #canvas"),
+                              ("no-context.html", "no 2D drawing context"),
+                              ("index.html?backdrop=/save/missing.pcx", "cannot load /save/missing.pcx")):
             driver.get(url + name)
             wait_for(driver, "Module.winbrivStatus !== undefined", name + ": the demo to stop")
             check(driver.execute_script("return Module.winbrivStatus") == 1, name + ": the demo did not fail")
