@@ -6,8 +6,13 @@
 
 #include <cstring>
 
+#ifdef __wasm_simd128__
+#include <wasm_simd128.h>
+#endif
+
 namespace {
 
+#ifndef __wasm_simd128__
 inline uint64_t load64(const uint8_t *p) {
     uint64_t v;
     std::memcpy(&v, p, sizeof v);
@@ -23,6 +28,7 @@ inline uint64_t load64_big(const uint8_t *p) {
     return load64(p);
 #endif
 }
+#endif
 
 // Bytes 1-16 of a string, as a pair of big-endian words, and their comparison without a branch.
 struct Key16 {
@@ -30,9 +36,19 @@ struct Key16 {
     uint64_t low;  // bytes 9-16
 };
 
+#ifdef __wasm_simd128__
+// WebAssembly has no byte swap: one shuffle turns both words big-endian at once.
+inline Key16 key16_of(const uint8_t *p) {
+    const v128_t bytes = wasm_v128_load(p + 1);
+    const v128_t big = wasm_i8x16_shuffle(bytes, bytes, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
+    return {static_cast<uint64_t>(wasm_i64x2_extract_lane(big, 0)),
+            static_cast<uint64_t>(wasm_i64x2_extract_lane(big, 1))};
+}
+#else
 inline Key16 key16_of(const uint8_t *p) {
     return {load64_big(p + 1), load64_big(p + 9)};
 }
+#endif
 
 inline bool equal(Key16 a, Key16 b) {
     return ((a.high ^ b.high) | (a.low ^ b.low)) == 0;
