@@ -23,6 +23,10 @@ namespace {
 // - A paced call ends one refresh after the previous call of its kind ended, never earlier than it
 //   returned: a platform that took the whole frame itself is owed nothing, so a real display that
 //   happens to look like a stub is not waited for twice, and a late frame is not made up later.
+//   (A game so busy that a real display never makes it wait does look like a stub: it is held to
+//   the reported rate, the display's own when the platform reports it. Pacing from the start, to
+//   keep the first frames of a session too, would hide a real display's waits behind its own and
+//   hold every game to the reported rate: it was tried and left.)
 // The two kinds keep their own previous end: a game that waits for the blank and then flips does
 // both in one frame, as on a real display, where such a flip returns at once.
 constexpr int kCallsRemembered = 8;

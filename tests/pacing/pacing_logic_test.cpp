@@ -39,11 +39,13 @@ struct Simulation {
     Display display;
     FramePacer pacer{};
     int64_t now = 100 * kPeriod;
-    int64_t flip_shown_at = 0; // blank at which the last accepted flip is shown
+    int64_t blank_period = kPeriod; // the real display's, which may differ from the rate reported
+    int64_t flip_shown_at = 0;      // blank at which the last accepted flip is shown
     int calls = 0;
+    int waited = 0;    // calls in which the platform double itself waited a quarter of a refresh or more
     int64_t extra = 0; // ticks the pacing added
 
-    int64_t next_blank(int64_t t) const { return (t / kPeriod + 1) * kPeriod; }
+    int64_t next_blank(int64_t t) const { return (t / blank_period + 1) * blank_period; }
 
     void call(PacingPoint point) {
         const int64_t started = now;
@@ -57,6 +59,7 @@ struct Simulation {
             now += ++calls % 10 == 0 ? kPeriod * 2 / 3 : kPeriod / 20;
         if (display == Display::stub_with_slow_bursts && point == platform::kFlip)
             now += ++calls % 20 < 3 ? kPeriod * 2 / 3 : kPeriod / 20;
+        if (now - started >= kPeriod / 4) ++waited;
         const int64_t end = platform::pacing_end(pacer, point, started, now);
         extra += std::max<int64_t>(end - now, 0);
         now = std::max(now, end);
@@ -95,6 +98,21 @@ TEST_P(Paced, RealDisplayKeepsItsFrameRate) {
         Simulation paced{Display::real};
         EXPECT_LE(paced.run(mode, GetParam()), alone + kPeriod);
     }
+}
+
+TEST_P(Paced, RealDisplayFasterThanReportedIsNotHeldBack) {
+    // A display whose waits are real is never paced, so a rate reported too low holds nothing back;
+    // only a game too busy for the display ever to wait looks like a stub, held to the reported rate.
+    Simulation unpaced{Display::real};
+    unpaced.blank_period = kPeriod * 4 / 5;
+    const int64_t alone = unpaced.run(PacingMode::off, GetParam());
+    Simulation automatic{Display::real};
+    automatic.blank_period = kPeriod * 4 / 5;
+    const int64_t paced = automatic.run(PacingMode::automatic, GetParam());
+    if (unpaced.waited > 0)
+        EXPECT_LE(paced, alone + 8 * kPeriod);
+    else
+        EXPECT_LE(paced, kFrames * std::max(kPeriod, GetParam().work) + kPeriod);
 }
 
 TEST_P(Paced, StubGetsOneRefreshAFrame) {
