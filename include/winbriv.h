@@ -97,49 +97,91 @@ typedef RgbEntry Palette[256];
 typedef void(WINBRIV_CALL *FileCallback)(const char *path, int attrib, int param);
 
 /* ===================================================================================================== */
+/* What each call needs                                                                                  */
+/* ===================================================================================================== */
+
+/* The library's states, in the order a game goes through them:
+ *
+ *   loaded       nothing exists. Packed files, PCX file names and the file utilities work already.
+ *   started      after brivola_init: memory bitmaps (create_bitmap, load_pcx) can be made.
+ *   mode set     after _do_set_gfx_mode: the screen, flip, the palette calls and the fades work.
+ *   keyboard     after _do_install_keyboard: poll_keyboard fills the key array.
+ *   shut down    after brivola_exit: as loaded; brivola_init starts again.
+ *
+ * Each function below says what it needs ("Needs: ..."). A call made without it does nothing and
+ * returns its failure value: null, -1 or 0 as the function says, DDERR_INVALIDOBJECT (0x88760082) for
+ * the display and palette calls that return a status, DIERR_NOTINITIALIZED (0x80070015) for
+ * poll_keyboard. It never touches what the host drew or wrote: pixels, palettes, the key array and
+ * files are left as they were. The native build's winbriv_standin.h names these codes
+ * (STANDIN_DDERR_INVALIDOBJECT, standin_status_name).
+ *
+ * Ownership: the host destroys every bitmap it made (destroy_bitmap) before brivola_exit, and ends
+ * every lock with bitmap_unlock before it. brivola_exit releases the surfaces behind the screen and
+ * every memory bitmap; a bitmap kept past it is a record without pixels, good only for destroy_bitmap.
+ * A sub-bitmap must not outlive its parent. */
+
+/* ===================================================================================================== */
 /* Library frame                                                                                         */
 /* ===================================================================================================== */
 
 /* Starts the library with the host's module instance and top-level window handles and creates the
- * display object. 0 on success, -1 when it cannot be created. Packed files and file utilities need
- * no start. The Windows build reads WINBRIV_PACING here ("off", "on"; README, "Running under Wine"):
- * the pacing of vertical-blank waits and flips on platforms whose waits return at once. */
+ * display object. 0 on success, -1 when it cannot be created. On Windows the window is the game's
+ * top-level HWND; on Linux a null window is the stand-in's headless display, an SDL_Window * the
+ * host's SDL2 window. The Windows build reads WINBRIV_PACING here ("off", "on"; README, "Running under
+ * Wine"): the pacing of vertical-blank waits and flips on platforms whose waits return at once.
+ * Needs: loaded or shut down (a second start without brivola_exit leaks the first display object). */
 WINBRIV_API int32_t WINBRIV_CALL brivola_init(void *instance, void *window);
-/* Shows a last frame cleared to colour 0 and releases every platform object. Safe in every state. */
+/* Shows a last frame cleared to colour 0 and releases every platform object: the display mode, the
+ * palette, the keyboard. Safe in every state, also twice. Destroy your bitmaps first. */
 WINBRIV_API void WINBRIV_CALL brivola_exit(void);
-/* The screen bitmap after a successful _do_set_gfx_mode, else null. Never pass it to destroy_bitmap. */
+/* The screen bitmap after a successful _do_set_gfx_mode, else null. After brivola_exit it still
+ * returns the old record, which nothing may be drawn to any more (the calls refuse it); the next
+ * brivola_init forgets it. Never pass it to destroy_bitmap. Needs: nothing. */
 WINBRIV_API GfxBitmap *WINBRIV_CALL export_screen(void);
-/* The 256-byte key array (high bit set while a key is down); the address never changes. */
+/* The 256-byte key array, indexed by the key numbers of winbriv_keys.h (KEY_ESC, KEY_A, ...): the
+ * high bit is set while a key is down. The address never changes; poll_keyboard refreshes it.
+ * Needs: nothing. */
 WINBRIV_API unsigned char *WINBRIV_CALL export_key(void);
 
 /* ===================================================================================================== */
 /* Display mode                                                                                          */
 /* ===================================================================================================== */
 
-/* Enters width x height x 8 full-screen with one back buffer and a 3-3-2 start palette. Driver must
- * be 1. 0 on success, -1 on failure. */
+/* Enters width x height x 8 full-screen with one back buffer and a 3-3-2 start palette; the first
+ * frame shown is colour 0. Driver must be 1. 0 on success, -1 on failure. A second call replaces the
+ * first mode (and its screen record). Needs: started. */
 WINBRIV_API int32_t WINBRIV_CALL _do_set_gfx_mode(int32_t driver, int32_t width, int32_t height);
-/* Shows the screen's back buffer. 1 for the screen (whether or not the platform flipped), 0 for any
- * other bitmap. */
+/* Shows the screen's back buffer, waiting while the platform is still drawing; the back buffer then
+ * holds the frame shown before. 1 for the screen (whether or not the platform flipped), 0 for any
+ * other bitmap, for null and without a mode. Needs: mode set. */
 WINBRIV_API int32_t WINBRIV_CALL flip(GfxBitmap *bitmap);
 
 /* ===================================================================================================== */
 /* Bitmaps and pixel access                                                                              */
 /* ===================================================================================================== */
 
-/* A new memory bitmap, colour 0 transparent; null when it cannot be made. Free with destroy_bitmap. */
+/* A new memory bitmap, colour 0 transparent; null when it cannot be made (also before brivola_init
+ * and after brivola_exit). Free with destroy_bitmap, before brivola_exit. Needs: started. */
 WINBRIV_API GfxBitmap *WINBRIV_CALL create_bitmap(int32_t width, int32_t height);
-/* A window onto a rectangle of parent, usable as a blit source; it must not outlive parent. */
+/* A window onto a rectangle of parent, usable as a blit source; it must not outlive parent. Nothing
+ * is tested but the parent: null for a null parent (the screen without a mode). Needs: nothing. */
 WINBRIV_API GfxBitmap *WINBRIV_CALL create_sub_bitmap(GfxBitmap *parent, int32_t x, int32_t y, int32_t width,
                                                       int32_t height);
-/* Frees a memory bitmap or sub-bitmap; null is allowed. */
+/* Frees a memory bitmap or sub-bitmap; null is allowed, the screen is left alone. Needs: nothing, but
+ * a memory bitmap belongs before brivola_exit. */
 WINBRIV_API void WINBRIV_CALL destroy_bitmap(GfxBitmap *bitmap);
-/* Locks the bitmap's pixels: the bitmap on success (pixel_base and pitch valid), null on failure. */
+/* Locks the bitmap's pixels: the bitmap on success (pixel_base and pitch valid), null on failure (a
+ * sub-bitmap, a lost surface, null, or no display object). One lock, then one unlock, then the next
+ * lock. Needs: started (the screen: mode set). */
 WINBRIV_API GfxBitmap *WINBRIV_CALL bitmap_lock(GfxBitmap *bitmap);
-/* Ends a lock; returns the platform's status, 0 on success. */
+/* Ends a lock; returns the platform's status, 0 on success (DDERR_INVALIDOBJECT for null or without a
+ * display object). pixel_base is null afterwards. Needs: as bitmap_lock. */
 WINBRIV_API int32_t WINBRIV_CALL bitmap_unlock(GfxBitmap *bitmap);
-/* Pixel primitives on a locked screen or memory bitmap; nothing is tested. getpixel returns the pixel
- * as a signed byte (200 reads back as -56); take the low 8 bits for 0..255. hline fills x1..x2 inclusive. */
+/* Pixel primitives on a locked screen or memory bitmap, with no test of the coordinates: x, y (and x1
+ * to x2) must lie inside it. getpixel returns the pixel as a signed byte (200 reads back as -56); take
+ * the low 8 bits for 0..255. hline fills x1..x2 inclusive. On a bitmap that is not locked (or null)
+ * putpixel and hline do nothing and getpixel returns -256, outside -128..127, whose low 8 bits are
+ * colour 0. Needs: a lock. */
 WINBRIV_API void WINBRIV_CALL putpixel(GfxBitmap *bitmap, int32_t x, int32_t y, int32_t color);
 WINBRIV_API int32_t WINBRIV_CALL getpixel(GfxBitmap *bitmap, int32_t x, int32_t y);
 WINBRIV_API void WINBRIV_CALL hline(GfxBitmap *bitmap, int32_t x1, int32_t y, int32_t x2, int32_t color);
@@ -148,14 +190,18 @@ WINBRIV_API void WINBRIV_CALL hline(GfxBitmap *bitmap, int32_t x1, int32_t y, in
 /* Blits and fills                                                                                       */
 /* ===================================================================================================== */
 
-/* Copies w x h pixels, clipped against the destination; blit_trans and draw_sprite leave colour 0 out. */
+/* Copies w x h pixels, clipped against the destination; blit_trans and draw_sprite leave colour 0 out.
+ * A source may be a sub-bitmap; a destination may not. Nothing is drawn with a null bitmap or without
+ * a display object. Needs: started (the screen: mode set); no lock on either bitmap. */
 WINBRIV_API void WINBRIV_CALL blit(GfxBitmap *source, GfxBitmap *dest, int32_t source_x, int32_t source_y,
                                    int32_t dest_x, int32_t dest_y, int32_t width, int32_t height);
 WINBRIV_API void WINBRIV_CALL blit_trans(GfxBitmap *source, GfxBitmap *dest, int32_t source_x,
                                          int32_t source_y, int32_t dest_x, int32_t dest_y, int32_t width,
                                          int32_t height);
 WINBRIV_API void WINBRIV_CALL draw_sprite(GfxBitmap *dest, GfxBitmap *sprite, int32_t x, int32_t y);
-/* Fills x1 <= x < x2, y1 <= y < y2 (not clipped); the fills return the platform's status. */
+/* Fills x1 <= x < x2, y1 <= y < y2 (not clipped: a rectangle that leaves the bitmap is refused by the
+ * platform); the fills return the platform's status, DDERR_INVALIDOBJECT for null or without a display
+ * object. Needs: as blit. */
 WINBRIV_API int32_t WINBRIV_CALL rectfill(GfxBitmap *bitmap, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                                           int32_t color);
 WINBRIV_API int32_t WINBRIV_CALL clear(GfxBitmap *bitmap);
@@ -166,7 +212,8 @@ WINBRIV_API int32_t WINBRIV_CALL clear_to_color(GfxBitmap *bitmap, int32_t color
 /* ===================================================================================================== */
 
 /* Set operations return the platform's status; set_pallete_range waits for the vertical blank when
- * vsync is nonzero. Ranges from..to include both ends. */
+ * vsync is nonzero. Ranges from..to include both ends and lie in 0..255. Without a mode the sets
+ * return DDERR_INVALIDOBJECT and the gets leave the caller's colours as they were. Needs: mode set. */
 WINBRIV_API int32_t WINBRIV_CALL set_color(int32_t index, const RgbEntry *color);
 WINBRIV_API int32_t WINBRIV_CALL set_pallete(const RgbEntry *palette);
 WINBRIV_API int32_t WINBRIV_CALL set_pallete_range(const RgbEntry *palette, int32_t from, int32_t to,
@@ -180,10 +227,24 @@ WINBRIV_API void WINBRIV_CALL get_pallete_range(RgbEntry *palette, int32_t from,
 /* ===================================================================================================== */
 
 /* Writes the blend of source and target at pos (0..63: source x (63 - pos) + target x pos, over 64)
- * into entries from..to of output; nothing when from > to. */
+ * into entries from..to of output; nothing when from > to. Needs: nothing. */
 WINBRIV_API void WINBRIV_CALL fade_interpolate(const RgbEntry *source, const RgbEntry *target,
                                                RgbEntry *output, int32_t pos, int32_t from, int32_t to);
-/* Fades in time with the vertical blank; each returns the status of its last palette change. */
+/* Fades entries from..to of the display in time with the vertical blank, then sets the target
+ * exactly; each returns the status of its last palette change. fade_in starts from black, fade_out
+ * from the colours on the display and ends in black.
+ *
+ * speed is the step of the blend position, which runs 0, speed, 2 x speed, ... below 64; each step
+ * stays on the display for two vertical blanks, and the exact target takes one more: a fade waits for
+ * 2 x ceil(64 / speed) + 1 vertical blanks and holds the calling thread meanwhile. At 60 Hz:
+ *
+ *   speed    1       2       4       8       16      32      64 or more
+ *   blanks   129     65      33      17      9       5       3
+ *   time     2.15 s  1.08 s  0.55 s  0.28 s  0.15 s  0.08 s  0.05 s
+ *
+ * A speed below 1 fades as 1. On the stand-in's headless display the vertical blank is counted, not
+ * waited for, so a fade returns at once. Without a mode a fade returns DDERR_INVALIDOBJECT at once.
+ * Needs: mode set. */
 WINBRIV_API int32_t WINBRIV_CALL fade_from_range(const RgbEntry *source, const RgbEntry *target,
                                                  int32_t speed, int32_t from, int32_t to);
 WINBRIV_API int32_t WINBRIV_CALL fade_in_range(const RgbEntry *target, int32_t speed, int32_t from,
@@ -197,15 +258,27 @@ WINBRIV_API int32_t WINBRIV_CALL fade_out(int32_t speed);
 /* Keyboard                                                                                              */
 /* ===================================================================================================== */
 
-/* 0 when the keyboard is installed and acquired, -1 otherwise. */
+/* The keyboard is read while the host's window is in the foreground. 0 when the keyboard is installed
+ * and acquired, -1 otherwise (for example while the window is in the background). Needs: started. */
 WINBRIV_API int32_t WINBRIV_CALL _do_install_keyboard(void);
+/* Lets go of the keyboard: the key array keeps its last contents, and poll_keyboard fails until the
+ * next _do_install_keyboard. Safe in every state, also twice. */
 WINBRIV_API void WINBRIV_CALL remove_keyboard(void);
-/* Refreshes the key array; returns the platform's status, 0 on success. */
+/* Refreshes the key array; returns the platform's status, 0 on success. When the window leaves the
+ * foreground the keyboard is lost: the next poll returns DIERR_INPUTLOST (0x8007001E), later ones
+ * DIERR_NOTACQUIRED (0x8007000C), and the key array keeps what it had. The host then calls
+ * remove_keyboard and _do_install_keyboard, which succeeds once the window is back in front:
+ *
+ *     if (poll_keyboard() != 0) { remove_keyboard(); _do_install_keyboard(); }   (each frame)
+ *
+ * Without a keyboard it returns DIERR_NOTINITIALIZED (0x80070015). Needs: keyboard installed. */
 WINBRIV_API int32_t WINBRIV_CALL poll_keyboard(void);
 
 /* ===================================================================================================== */
 /* Packed file streams                                                                                   */
 /* ===================================================================================================== */
+
+/* Streams, chunks and the file utilities need no start: they work in every state. */
 
 /* Sizes. A stream's counts are signed 32-bit, so a stream holds at most 2^31 - 1 bytes (INT_MAX); a
  * packed stream's data counts its 4-byte magic number, so it holds at most 2^31 - 5 data bytes, as does
@@ -285,7 +358,8 @@ WINBRIV_API PackStream *WINBRIV_CALL pack_fclose_chunk(PackStream *stream);
 /* PCX images                                                                                            */
 /* ===================================================================================================== */
 
-/* Loads an 8-bit PCX into a new memory bitmap and its colours into palette; null on failure.
+/* Loads an 8-bit PCX into a new memory bitmap and its colours into palette; null on failure (also
+ * before brivola_init and after brivola_exit, when no bitmap can be made). Needs: mode set.
  * Sizes: the header's 16-bit fields allow up to 65536 x 65536 pixels. A file of N bytes loads only when
  * its lines' decoded bytes (bytes per line x height) are at most (N - 128) x 126, what its pixel data
  * could describe (a 2-byte packet stands for up to 63 pixels, and a file cut short past its middle
@@ -295,16 +369,22 @@ WINBRIV_API PackStream *WINBRIV_CALL pack_fclose_chunk(PackStream *stream);
  * DLL takes the limit from its build; native hosts that load files they do not trust can lower it with
  * standin_set_pcx_pixel_limit (winbriv_standin.h). */
 WINBRIV_API GfxBitmap *WINBRIV_CALL load_pcx(const char *name, RgbEntry *palette);
-/* Saves bitmap with palette; returns errno after closing the file, 0 on success. The header cannot
- * describe a bitmap wider or taller than 65535 pixels: for one, save_pcx sets errno to EINVAL (22) and
- * returns it before it creates any file. */
+/* Saves a screen or memory bitmap with palette; returns errno after closing the file, 0 on success.
+ * Refused before any file is created or opened, so a file of that name stays as it was: a bitmap that
+ * cannot be locked (a null bitmap, a sub-bitmap, no display object) gives EFAULT; one wider or taller
+ * than 65535 pixels, which the header cannot describe, gives EINVAL (22). Needs: mode set. */
 WINBRIV_API int WINBRIV_CALL save_pcx(const char *name, GfxBitmap *bitmap, const RgbEntry *palette);
 
 /* ===================================================================================================== */
 /* File names and directory queries                                                                      */
 /* ===================================================================================================== */
 
-/* Both '\\' and '/' separate directories. */
+/* Both '\\' and '/' separate directories. Names given to the queries, delete_file and for_each_file
+ * may hold wildcards in their last component: '*' stands for any run of characters, '?' for any one,
+ * and "*.*" for every name, with or without a dot; every other character stands for itself. Case
+ * follows the file system: on Windows names match whatever their case; the native build's file
+ * system tells upper from lower case, and so do its matches. A pattern queries the first entry it
+ * matches (on the native build the first by name). */
 /* The character after the last separator of path, or path itself. */
 WINBRIV_API char *WINBRIV_CALL get_filename(const char *path);
 /* The character after the extension's dot, or the terminating NUL when there is none. */
@@ -315,7 +395,8 @@ WINBRIV_API void WINBRIV_CALL put_backslash(char *path);
  * attr selects nothing; a non-null attr_out receives attr back. */
 WINBRIV_API int WINBRIV_CALL file_exists(const char *name, int attr, int *attr_out);
 WINBRIV_API int WINBRIV_CALL exists(const char *name);
-/* Size and last-write time of the first match, 0 when none matches or errno was set. */
+/* Size in bytes and last-write time of the first match, 0 when none matches or errno was set. The
+ * time is a time_t: seconds since 1970-01-01 00:00 UTC, -1 when the entry has no recorded time. */
 WINBRIV_API int WINBRIV_CALL file_size(const char *name);
 WINBRIV_API int32_t WINBRIV_CALL file_time(const char *name);
 /* Removes a file; returns errno afterwards (ENOENT for a missing file). */

@@ -41,7 +41,7 @@ void bitmap_record_free(GfxBitmap *bitmap) {
 }
 
 GfxBitmap *create_bitmap(int32_t width, int32_t height) {
-    if (width <= 0 || height <= 0) return nullptr;
+    if (ddraw == nullptr || width <= 0 || height <= 0) return nullptr;
     DDSURFACEDESC desc;
     std::memset(&desc, 0, sizeof desc);
     desc.dwSize = sizeof desc;
@@ -63,6 +63,8 @@ GfxBitmap *create_bitmap(int32_t width, int32_t height) {
 }
 
 GfxBitmap *create_sub_bitmap(GfxBitmap *parent, int32_t x, int32_t y, int32_t width, int32_t height) {
+    // A null parent (the screen before a mode is set) would make a record that reads as a memory bitmap.
+    if (parent == nullptr) return nullptr;
     auto *bitmap = zeroed<GfxBitmap>();
     if (bitmap == nullptr) return nullptr;
     bitmap->width = width;
@@ -85,6 +87,8 @@ void destroy_bitmap(GfxBitmap *bitmap) {
 }
 
 GfxBitmap *bitmap_lock(GfxBitmap *bitmap) {
+    // Without the DirectDraw object (before the start, after the shutdown) no surface is alive.
+    if (bitmap == nullptr || ddraw == nullptr) return nullptr;
     auto *desc = static_cast<DDSURFACEDESC *>(bitmap->lock_desc);
     if (bitmap->surface == nullptr || desc == nullptr) {
         bitmap->pixel_base = nullptr;
@@ -105,6 +109,7 @@ GfxBitmap *bitmap_lock(GfxBitmap *bitmap) {
 }
 
 int32_t bitmap_unlock(GfxBitmap *bitmap) {
+    if (bitmap == nullptr || ddraw == nullptr) return DDERR_INVALIDOBJECT;
     if (bitmap->surface == nullptr) return kNoSurface;
     // The platform is handed the descriptor that the lock filled, not the pixel address.
     HRESULT status = bitmap->surface->Unlock(bitmap->lock_desc);

@@ -20,6 +20,8 @@ int32_t wrap_sub(int32_t a, int32_t b) {
 
 void clipped_copy(GfxBitmap *source, GfxBitmap *dest, int32_t sx, int32_t sy, int32_t dx, int32_t dy,
                   int32_t w, int32_t h, DWORD flags) {
+    // Without the DirectDraw object no surface is alive; a null bitmap is the screen without a mode.
+    if (source == nullptr || dest == nullptr || ddraw == nullptr) return;
     // A sub-bitmap source is its parent at an offset; chains add their offsets up one parent at a time.
     while (source->parent != nullptr) {
         sx = wrap_add(sx, source->offset_x);
@@ -48,6 +50,7 @@ void clipped_copy(GfxBitmap *source, GfxBitmap *dest, int32_t sx, int32_t sy, in
 }
 
 HRESULT fill(GfxBitmap *bitmap, RECT *rect, int32_t color) {
+    if (bitmap == nullptr || ddraw == nullptr) return DDERR_INVALIDOBJECT;
     if (bitmap->surface == nullptr) return kNoSurface;
     DDBLTFX fx;
     std::memset(&fx, 0, sizeof fx);
@@ -69,6 +72,7 @@ void blit_trans(GfxBitmap *source, GfxBitmap *dest, int32_t source_x, int32_t so
 }
 
 void draw_sprite(GfxBitmap *dest, GfxBitmap *sprite, int32_t x, int32_t y) {
+    if (sprite == nullptr) return;
     clipped_copy(sprite, dest, 0, 0, x, y, sprite->width, sprite->height, DDBLT_WAIT | DDBLT_KEYSRC);
 }
 

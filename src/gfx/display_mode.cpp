@@ -37,7 +37,7 @@ void release_earlier_mode() {
 } // namespace
 
 int32_t _do_set_gfx_mode(int32_t driver, int32_t width, int32_t height) {
-    if (driver != 1) return -1;
+    if (driver != 1 || ddraw == nullptr) return -1;
     release_earlier_mode();
     if (ddraw->SetCooperativeLevel(app_window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN) != 0) return -1;
     if (ddraw->SetDisplayMode(static_cast<DWORD>(width), static_cast<DWORD>(height), 8) != 0) return -1;
@@ -72,7 +72,8 @@ int32_t _do_set_gfx_mode(int32_t driver, int32_t width, int32_t height) {
 }
 
 int32_t flip(GfxBitmap *bitmap) {
-    if (bitmap->front_surface == nullptr) return 0;
+    // After the shutdown the screen record is still there, without its surfaces.
+    if (bitmap == nullptr || bitmap->front_surface == nullptr || ddraw == nullptr) return 0;
     // Requested again at once while the platform is still drawing.
     HRESULT status = platform::flip(frame_pacer, bitmap->front_surface);
     // A restore gives the surfaces their memory back, not their picture; the frame is not shown.

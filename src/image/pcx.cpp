@@ -224,6 +224,9 @@ GfxBitmap *load_pcx(const char *name, RgbEntry *palette) {
 }
 
 int save_pcx(const char *name, GfxBitmap *bitmap, const RgbEntry *palette) {
+    // Refused before the file is opened, so that a file of that name is left as it was: no bitmap (the
+    // screen without a mode), a sub-bitmap, or no DirectDraw object.
+    if (bitmap == nullptr || bitmap->surface == nullptr || ddraw == nullptr) return errno = EFAULT;
     int width = bitmap->width, height = bitmap->height;
     // The header cannot describe a larger image: refused before the file is made.
     if (width > kLargestSide || height > kLargestSide) return errno = EINVAL;

@@ -28,6 +28,8 @@ void remove_keyboard(void) {
 }
 
 int32_t poll_keyboard(void) {
+    // No keyboard installed: the key array keeps what the last poll left in it.
+    if (keyboard_device == nullptr) return DIERR_NOTINITIALIZED;
     // The status goes to the host unexamined: the library never acquires the device again itself.
     return keyboard_device->GetDeviceState(sizeof key, key);
 }

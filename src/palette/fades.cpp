@@ -22,6 +22,8 @@ void fade_interpolate(const RgbEntry *source, const RgbEntry *target, RgbEntry *
 
 int32_t fade_from_range(const RgbEntry *source, const RgbEntry *target, int32_t speed, int32_t from,
                         int32_t to) {
+    // Without a display mode there is nothing to fade, and nothing to wait for.
+    if (ddraw_palette == nullptr) return DDERR_INVALIDOBJECT;
     // A speed below 1 would never reach the end, or blend outside 0..63: it fades at the slowest speed.
     if (speed < 1) speed = 1;
     Palette working;
@@ -39,6 +41,7 @@ int32_t fade_in_range(const RgbEntry *target, int32_t speed, int32_t from, int32
 }
 
 int32_t fade_out_range(int32_t speed, int32_t from, int32_t to) {
+    if (ddraw_palette == nullptr) return DDERR_INVALIDOBJECT;
     // From whatever is on the display now, including what an earlier fade left there.
     Palette current;
     get_pallete(current);

@@ -25,19 +25,29 @@ bool empty_range(int32_t from, int32_t to) {
     return from > to;
 }
 
+// The palette object exists between a successful mode set and the shutdown; without it the sets are
+// refused with this status and the gets leave the caller's colours as they were.
+bool no_palette() {
+    return ddraw_palette == nullptr;
+}
+constexpr HRESULT kNoPalette = DDERR_INVALIDOBJECT;
+
 } // namespace
 
 int32_t set_color(int32_t index, const RgbEntry *color) {
+    if (no_palette()) return kNoPalette;
     to_platform(*color, hw_palette[index]);
     return ddraw_palette->SetEntries(0, static_cast<DWORD>(index), 1, &hw_palette[index]);
 }
 
 int32_t set_pallete(const RgbEntry *palette) {
+    if (no_palette()) return kNoPalette;
     for (int i = 0; i < 256; ++i) to_platform(palette[i], hw_palette[i]);
     return ddraw_palette->SetEntries(0, 0, 256, hw_palette);
 }
 
 int32_t set_pallete_range(const RgbEntry *palette, int32_t from, int32_t to, int32_t vsync) {
+    if (no_palette()) return kNoPalette;
     for (int32_t i = from; i <= to; ++i) to_platform(palette[i], hw_palette[i]);
     if (vsync != 0) platform::wait_for_vertical_blank(frame_pacer, ddraw);
     if (empty_range(from, to)) return DD_OK;
@@ -46,17 +56,19 @@ int32_t set_pallete_range(const RgbEntry *palette, int32_t from, int32_t to, int
 }
 
 void get_color(int32_t index, RgbEntry *color) {
+    if (no_palette()) return;
     ddraw_palette->GetEntries(0, static_cast<DWORD>(index), 1, &hw_palette[index]);
     from_platform(hw_palette[index], *color);
 }
 
 void get_pallete(RgbEntry *palette) {
+    if (no_palette()) return;
     ddraw_palette->GetEntries(0, 0, 256, hw_palette);
     for (int i = 0; i < 256; ++i) from_platform(hw_palette[i], palette[i]);
 }
 
 void get_pallete_range(RgbEntry *palette, int32_t from, int32_t to) {
-    if (empty_range(from, to)) return;
+    if (no_palette() || empty_range(from, to)) return;
     ddraw_palette->GetEntries(0, static_cast<DWORD>(from), static_cast<DWORD>(to - from + 1),
                               &hw_palette[from]);
     for (int32_t i = from; i <= to; ++i) from_platform(hw_palette[i], palette[i]);
