@@ -1,10 +1,11 @@
 // The Winbriv demo: a small scene drawn the way a game does it. It builds a backdrop and a sprite, saves
 // the backdrop as a PCX and loads it back with its palette, fades the scene in, bounces sprites over it
-// for a while (the arrow keys steer the first one, Escape ends it early), saves a screenshot, fades out
-// and shuts down.
+// for a while (the arrow keys steer the first one, Escape or closing the window ends it early), saves a
+// screenshot, fades out and shuts down. When the window loses the foreground, the keyboard is lost with
+// it; the demo installs it again each frame until the window is back in front.
 //
 // Usage: demo [--frames N] [--out DIR] [--backdrop PCX] [--window]
-//   --frames N      frames of animation (default 240)
+//   --frames N      frames of animation (default 240; with --window, until Escape)
 //   --out DIR       where the PCX files and pictures go (default: the current directory)
 //   --backdrop PCX  load the backdrop from this file, as a game loads its data, instead of drawing it
 //   --window        native build: show it in an SDL2 window instead of the headless display
@@ -117,11 +118,14 @@ int main(int argc, char **argv) {
     int frames = 240;
     std::string out = ".";
     std::string given_backdrop;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--window") == 0) frames = -1; // no end but Escape or the window's close
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--frames") == 0) frames = std::atoi(argv[i + 1]);
         if (std::strcmp(argv[i], "--out") == 0) out = argv[i + 1];
         if (std::strcmp(argv[i], "--backdrop") == 0) given_backdrop = argv[i + 1];
     }
+    const int bar_frames = frames > 0 ? frames : 240; // the progress bar fills in this many frames
     std::error_code made;
     std::filesystem::create_directories(out, made);
     Host host;
@@ -130,7 +134,7 @@ int main(int argc, char **argv) {
 
     if (brivola_init(host.instance, host.window) != 0) return fail("no display object");
     if (_do_set_gfx_mode(1, kWidth, kHeight) != 0) return fail("cannot set 320 x 200 x 8");
-    bool keyboard = _do_install_keyboard() == 0;
+    _do_install_keyboard();
     GfxBitmap *screen = export_screen();
     const unsigned char *key = export_key();
 
@@ -162,11 +166,16 @@ int main(int argc, char **argv) {
 
     Ball balls[5] = {
         {10, 10, 3, 2}, {100, 40, -2, 3}, {200, 80, 4, -1}, {300, 20, -3, -2}, {160, 150, 1, -4}};
-    for (int frame = 0; frame < frames && host_pump(&host); ++frame) {
-        if (keyboard && poll_keyboard() == 0) {
-            if (key[KEY_ESC] & 0x80) break;
-            if (steer(&balls[0], key))
-                std::printf("demo: the first ball now moves by %d, %d\n", balls[0].dx, balls[0].dy);
+    for (int frame = 0; (frames < 0 || frame < frames) && host_pump(&host); ++frame) {
+        if (poll_keyboard() != 0) {
+            // Lost with the foreground (or never had): it comes back with an install once the window
+            // is in front again.
+            remove_keyboard();
+            _do_install_keyboard();
+        } else if (key[KEY_ESC] & 0x80) {
+            break;
+        } else if (steer(&balls[0], key)) {
+            std::printf("demo: the first ball now moves by %d, %d\n", balls[0].dx, balls[0].dy);
         }
         blit(backdrop, screen, 0, 0, 0, 0, kWidth, kHeight);
         for (Ball &b : balls) {
@@ -176,7 +185,7 @@ int main(int argc, char **argv) {
             if (b.y < -8 || b.y > kHeight - 8) b.dy = -b.dy;
             draw_sprite(screen, ball, b.x, b.y);
         }
-        rectfill(screen, 4, kHeight - 8, 4 + (frame * (kWidth - 8)) / (frames > 0 ? frames : 1), kHeight - 4,
+        rectfill(screen, 4, kHeight - 8, 4 + (frame % bar_frames * (kWidth - 8)) / bar_frames, kHeight - 4,
                  255);
         if (frame == frames / 2) host_snapshot(&host, out + "/animation.png");
         flip(screen);

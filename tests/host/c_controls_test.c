@@ -9,15 +9,7 @@
 #include "winbriv_keys.h"
 #include "winbriv_standin.h"
 
-static int failures = 0;
-
-#define CHECK(condition)                                                                                     \
-    do {                                                                                                     \
-        if (!(condition)) {                                                                                  \
-            fprintf(stderr, "%s:%d: failed: %s\n", __FILE__, __LINE__, #condition);                          \
-            ++failures;                                                                                      \
-        }                                                                                                    \
-    } while (0)
+#include "check.h"
 
 /* Whether the file starts with these bytes. */
 static int starts_with(const char *path, const char *magic, size_t n) {
@@ -155,5 +147,5 @@ int main(void) {
     memory_and_runtime();
     brivola_exit();
     CHECK(standin_live_objects() == 0);
-    return failures == 0 ? 0 : 1;
+    return check_result();
 }
