@@ -103,8 +103,10 @@ typedef void(WINBRIV_CALL *FileCallback)(const char *path, int attrib, int param
 /* The library's states, in the order a game goes through them:
  *
  *   loaded       nothing exists. Packed files, PCX file names and the file utilities work already.
- *   started      after brivola_init: memory bitmaps (create_bitmap, load_pcx) can be made.
- *   mode set     after _do_set_gfx_mode: the screen, flip, the palette calls and the fades work.
+ *   started      after brivola_init: the display object exists; a mode and the keyboard can be set up.
+ *   mode set     after _do_set_gfx_mode: the screen, flip, memory bitmaps (create_bitmap, load_pcx: the
+ *                platform makes surfaces only under the mode's cooperative level), the palette calls and
+ *                the fades work.
  *   keyboard     after _do_install_keyboard: poll_keyboard fills the key array.
  *   shut down    after brivola_exit: as loaded; brivola_init starts again.
  *
@@ -161,7 +163,7 @@ WINBRIV_API int32_t WINBRIV_CALL flip(GfxBitmap *bitmap);
 /* ===================================================================================================== */
 
 /* A new memory bitmap, colour 0 transparent; null when it cannot be made (also before brivola_init
- * and after brivola_exit). Free with destroy_bitmap, before brivola_exit. Needs: started. */
+ * and after brivola_exit). Free with destroy_bitmap, before brivola_exit. Needs: mode set. */
 WINBRIV_API GfxBitmap *WINBRIV_CALL create_bitmap(int32_t width, int32_t height);
 /* A window onto a rectangle of parent, usable as a blit source; it must not outlive parent. Nothing
  * is tested but the parent: null for a null parent (the screen without a mode). Needs: nothing. */
@@ -172,7 +174,7 @@ WINBRIV_API GfxBitmap *WINBRIV_CALL create_sub_bitmap(GfxBitmap *parent, int32_t
 WINBRIV_API void WINBRIV_CALL destroy_bitmap(GfxBitmap *bitmap);
 /* Locks the bitmap's pixels: the bitmap on success (pixel_base and pitch valid), null on failure (a
  * sub-bitmap, a lost surface, null, or no display object). One lock, then one unlock, then the next
- * lock. Needs: started (the screen: mode set). */
+ * lock. Needs: mode set. */
 WINBRIV_API GfxBitmap *WINBRIV_CALL bitmap_lock(GfxBitmap *bitmap);
 /* Ends a lock; returns the platform's status, 0 on success (DDERR_INVALIDOBJECT for null or without a
  * display object). pixel_base is null afterwards. Needs: as bitmap_lock. */
@@ -192,7 +194,7 @@ WINBRIV_API void WINBRIV_CALL hline(GfxBitmap *bitmap, int32_t x1, int32_t y, in
 
 /* Copies w x h pixels, clipped against the destination; blit_trans and draw_sprite leave colour 0 out.
  * A source may be a sub-bitmap; a destination may not. Nothing is drawn with a null bitmap or without
- * a display object. Needs: started (the screen: mode set); no lock on either bitmap. */
+ * a display object. Needs: mode set; no lock on either bitmap. */
 WINBRIV_API void WINBRIV_CALL blit(GfxBitmap *source, GfxBitmap *dest, int32_t source_x, int32_t source_y,
                                    int32_t dest_x, int32_t dest_y, int32_t width, int32_t height);
 WINBRIV_API void WINBRIV_CALL blit_trans(GfxBitmap *source, GfxBitmap *dest, int32_t source_x,

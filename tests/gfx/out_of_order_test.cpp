@@ -183,8 +183,7 @@ const Case kCases[] = {
     {"save_pcx(NULL)", State::before_init,
      [](World &w) { return save_pcx(w.kept.c_str(), nullptr, w.palette); }, EFAULT},
 
-    // After brivola_init, before a mode: memory bitmaps are there, the screen and palette are not.
-    {"create_bitmap", State::no_mode, [](World &w) { return made(w.bitmap = create_bitmap(8, 8)); }, 1},
+    // After brivola_init, before a mode: no screen, no palette.
     {"flip(export_screen())", State::no_mode, [](World &) { return flip(export_screen()); }, 0},
     {"clear(export_screen())", State::no_mode, [](World &) { return clear(export_screen()); },
      kInvalidObject},
