@@ -1,7 +1,9 @@
 // The winbriv command beside gzip, as a user runs both from the shell, on the benchmark data sets:
-//   <set>/unpack/...  winbriv unpack -o OUT FILE.kvt   against  gzip -dc FILE.gz > OUT
+//   <set>/unpack/...  winbriv unpack -o OUT FILE.kvt   against  gzip -dc FILE.gz > OUT, and gzip -dkf
+//                     --synchronous (gzip writing its own output and flushing it to disk, as winbriv does)
 //   <set>/cat/...     winbriv cat FILE.kvt > /dev/null against  gzip -dc FILE.gz > /dev/null
-//   <set>/pack/...    winbriv pack -o OUT.kvt FILE     against  gzip -6 -c FILE > OUT.gz
+//   <set>/pack/...    winbriv pack -o OUT.kvt FILE     against  gzip -6 -c FILE > OUT.gz, and gzip -6kf
+//                     --synchronous
 // Every iteration starts one process; the files are in the page cache. Then a summary of the ratios
 // (ours / gzip, above 1x ours is faster) and of the compressed sizes.
 #include "bench_files.h"
@@ -28,11 +30,12 @@ constexpr size_t kMiB = 1024 * 1024;
 const char *const kWinbriv = WINBRIV_COMMAND;
 const char *const kGzip = GZIP_COMMAND;
 
-// One data set and its files: plain, packed by winbriv pack, and gzip -6.
+// One data set and its files: plain, packed by winbriv pack, and gzip -6; and a copy of the plain and
+// gzip files under another name, for the gzip runs that write their output beside their input.
 struct DataSet {
     std::string name;
     size_t size = 0;
-    std::string plain_path, packed_path, gzip_path, out_path;
+    std::string plain_path, packed_path, gzip_path, out_path, sync_plain_path, sync_gzip_path;
     int64_t packed_size = 0, gzip_size = 0;
 };
 
@@ -66,7 +69,10 @@ DataSet make_set(const ScratchDir &dir, const std::string &name, const Bytes &da
     s.packed_path = dir.path(name + ".bin.kvt");
     s.gzip_path = dir.path(name + ".bin.gz");
     s.out_path = dir.path(name + ".out");
+    s.sync_plain_path = dir.path(name + "-sync.bin");
+    s.sync_gzip_path = s.sync_plain_path + ".gz";
     write_file(s.plain_path, data);
+    write_file(s.sync_plain_path, data);
     if (!run({kWinbriv, "pack", "-q", "-o", s.packed_path, s.plain_path}, "/dev/null"))
         fail("winbriv pack failed on " + s.plain_path);
     if (!run({kGzip, "-6", "-c", s.plain_path}, s.gzip_path)) fail("gzip failed on " + s.plain_path);
@@ -75,6 +81,7 @@ DataSet make_set(const ScratchDir &dir, const std::string &name, const Bytes &da
         fail("winbriv cat does not give " + name + " back");
     if (!run({kGzip, "-dc", s.gzip_path}, s.out_path) || read_file(s.out_path) != data)
         fail("gzip -dc does not give " + name + " back");
+    write_file(s.sync_gzip_path, read_file(s.gzip_path));
     s.packed_size = file_size(s.packed_path);
     s.gzip_size = file_size(s.gzip_path);
     return s;
@@ -87,6 +94,20 @@ void command(benchmark::State &st, const DataSet *s, std::vector<std::string> ar
     st.SetBytesProcessed(static_cast<int64_t>(st.iterations()) * static_cast<int64_t>(s->size));
 }
 
+// What a user would run instead of each winbriv command, with its name in the summary.
+struct Comparison {
+    const char *what;  // unpack, cat or pack
+    const char *peer;  // the peer benchmark's last name part
+    const char *label; // the summary line
+};
+const Comparison kComparisons[] = {
+    {"unpack", "gzip", "winbriv unpack / gzip -dc, to a file"},
+    {"unpack", "gzip-sync", "winbriv unpack / gzip -dkf --synchronous"},
+    {"cat", "gzip", "winbriv cat / gzip -dc, to /dev/null"},
+    {"pack", "gzip", "winbriv pack / gzip -6 -c, to a file"},
+    {"pack", "gzip-sync", "winbriv pack / gzip -6kf --synchronous"},
+};
+
 void register_set(const DataSet &s) {
     const std::string p = s.name + "/";
     auto reg = [&s](const std::string &name, std::vector<std::string> args, const std::string &out) {
@@ -96,22 +117,22 @@ void register_set(const DataSet &s) {
     };
     reg(p + "unpack/winbriv", {kWinbriv, "unpack", "-q", "-f", "-o", s.out_path, s.packed_path}, "/dev/null");
     reg(p + "unpack/gzip", {kGzip, "-dc", s.gzip_path}, s.out_path);
+    reg(p + "unpack/gzip-sync", {kGzip, "-dkf", "--synchronous", s.sync_gzip_path}, "/dev/null");
     reg(p + "cat/winbriv", {kWinbriv, "cat", s.packed_path}, "/dev/null");
     reg(p + "cat/gzip", {kGzip, "-dc", s.gzip_path}, "/dev/null");
     reg(p + "pack/winbriv", {kWinbriv, "pack", "-q", "-f", "-o", s.out_path, s.plain_path}, "/dev/null");
     reg(p + "pack/gzip", {kGzip, "-6", "-c", s.plain_path}, s.out_path);
+    reg(p + "pack/gzip-sync", {kGzip, "-6kf", "--synchronous", s.sync_plain_path}, "/dev/null");
 }
 
 void print_summary(const RatioReporter &reporter, const std::vector<DataSet> &sets) {
     std::printf(
         "\nSpeed, winbriv / gzip, in MB/s (10^6 bytes of uncompressed data); above 1x winbriv is faster\n");
     for (const DataSet &s : sets)
-        for (const char *what : {"unpack", "cat", "pack"}) {
-            const std::string label = std::string(what) == "pack"  ? "winbriv pack / gzip -6"
-                                      : std::string(what) == "cat" ? "winbriv cat / gzip -dc, to /dev/null"
-                                                                   : "winbriv unpack / gzip -dc, to a file";
-            const std::string p = s.name + "/" + what + "/";
-            reporter.print_ratio(label + " (" + s.name + ")", p + "winbriv", p + "gzip", 1e6, "MB/s");
+        for (const Comparison &c : kComparisons) {
+            const std::string p = s.name + "/" + c.what + "/";
+            reporter.print_ratio(std::string(c.label) + " (" + s.name + ")", p + "winbriv", p + c.peer, 1e6,
+                                 "MB/s");
         }
     std::printf("\nCompressed size / original (smaller is better)\n");
     for (const DataSet &s : sets) {
