@@ -125,6 +125,24 @@ class StreamTest(FixtureCase):
                 os.remove(self.path('out.kvt'))
                 os.remove(self.path('back.bin'))
 
+    def test_files_of_every_write_mode_read_back(self):
+        cases = [('plain.kvt', 'packed', self.data),   # "wp"
+                 ('stored.kvt', 'stored', self.data),  # "w!"
+                 ('stored-too.kvt', 'stored', self.data),  # "wp!"
+                 ('empty.kvt', 'packed', b''),
+                 ('magic-data.kvt', 'packed', b'kvt.' + self.data)]  # "w!p", last: its data stays in out
+        for name, kind, data in cases:
+            with self.subTest(name=name):
+                self.assertEqual(self.expect(0, 'cat', name), data)
+                self.expect(0, 'unpack', '-f', '-o', 'out', name)
+                self.assertEqual(self.read('out'), data)
+                entry = json.loads(self.expect(0, 'info', '--json', name))[0]
+                self.assertEqual((entry['kind'], entry['unpacked']), (kind, len(data)))
+        # Data that begins with a magic looks packed: pack says so, and with -f makes the "w!p" file again.
+        self.expect(1, 'pack', '-o', 'again.kvt', 'out', message="out: is already packed (kvt.)")
+        self.expect(0, 'pack', '-f', '-o', 'again.kvt', 'out')
+        self.assertEqual(self.read('again.kvt'), self.read('magic-data.kvt'))
+
     def test_default_names_and_several_files(self):
         self.write('nothing', b'')
         self.write('single', b'a')
@@ -170,6 +188,18 @@ class StreamTest(FixtureCase):
                     self.assertTrue(shown.startswith(b'\r\x1b[K' + line.encode()), shown)
                     self.assertRegex(shown.decode(), r'[\d.]+ MiB/s\r\x1b\[K$')  # and the line is cleared
                 self.assertEqual(self.read(args[-2]), self.read('plain.kvt' if args[0] == 'pack' else 'data.bin'))
+
+    def test_an_interrupt_leaves_neither_output_nor_temporary_file(self):
+        # 8 MiB of noise packs for long enough (half a second or more) to be interrupted in the middle.
+        self.write('noise', random.Random(12).randbytes(8 << 20))
+        work = subprocess.Popen([WINBRIV, 'pack', '-o', 'noise.kvt', 'noise'], cwd=self.dir, stderr=subprocess.PIPE,
+                                env=dict(os.environ, TMPDIR=self.tmp, **SANITIZERS))
+        while work.poll() is None and not [f for f in os.listdir(self.dir) if f.startswith('.noise.kvt.')]:
+            time.sleep(0.005)
+        work.send_signal(signal.SIGINT)
+        self.assertEqual(work.wait(timeout=120), -signal.SIGINT, work.stderr.read())
+        self.assertFalse(os.path.exists(self.path('noise.kvt')))
+        self.assert_nothing_left()
 
     def test_pack_refuses_packed_input_unless_forced(self):
         for name, magic in [('plain.kvt', 'kvt!'), ('stored.kvt', 'kvt.')]:

@@ -1,9 +1,12 @@
-/* Writes the packed files the winbriv command is tested on, through the library, into a directory:
- *   plain.kvt / stored.kvt / empty.kvt   the data of data.bin packed ("wp"), stored ("w!"), and nothing
- * packed data.bin                             the data itself: text, runs and noise, 20000 bytes nested.dat /
- * nested.kvt / nested-stored.kvt the same chunk tree in a plain ("w"), a packed and a stored file: 1 stored
- * chunk "abc"; 2 compressed chunk holding 2.1 stored (data.bin's first 1000 bytes) and 2.2 compressed
- * (data.bin) holding nothing further; 3 an empty compressed chunk Usage: make_fixtures DIR */
+/* Writes the packed files the winbriv command is tested on, through the library, into a directory.
+ * data.bin: the data itself, 20000 bytes of text, runs and noise.
+ * plain.kvt, stored.kvt, empty.kvt: data.bin packed ("wp"), stored ("w!"), and nothing packed.
+ * stored-too.kvt: data.bin in the mode "wp!" (the "!" undoes the "p": a stored file).
+ * magic-data.kvt: data.bin in the mode "w!p", a packed file whose data begins with "kvt.".
+ * nested.dat, nested.kvt, nested-stored.kvt: one chunk tree in a plain ("w"), a packed and a stored
+ * file: 1 a stored chunk "abc"; 2 a compressed chunk holding 2.1, stored (the first 1000 bytes of
+ * data.bin), and 2.2, compressed (data.bin); 3 an empty compressed chunk.
+ * Usage: make_fixtures DIR */
 #include <stdio.h>
 #include <string.h>
 
@@ -63,7 +66,8 @@ int main(int argc, char **argv) {
     raw = fopen(path, "wb");
     if (raw == NULL || fwrite(data, 1, sizeof data, raw) != sizeof data || fclose(raw) != 0) return 1;
     if (write_file(argv[1], "plain.kvt", "wp", 0) || write_file(argv[1], "stored.kvt", "w!", 0) ||
-        write_file(argv[1], "empty.kvt", "wp", 0) || write_file(argv[1], "nested.dat", "w", 1) ||
+        write_file(argv[1], "empty.kvt", "wp", 0) || write_file(argv[1], "stored-too.kvt", "wp!", 0) ||
+        write_file(argv[1], "magic-data.kvt", "w!p", 0) || write_file(argv[1], "nested.dat", "w", 1) ||
         write_file(argv[1], "nested.kvt", "wp", 1) || write_file(argv[1], "nested-stored.kvt", "w!", 1)) {
         fprintf(stderr, "make_fixtures: cannot write into %s\n", argv[1]);
         return 1;
