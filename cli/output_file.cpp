@@ -93,6 +93,8 @@ bool OutputFile::create(const std::string &target, bool force, const InputFile *
         if (input != nullptr && st.st_dev == input->device && st.st_ino == input->inode)
             return fail(target, "is the input file; inputs are never overwritten"), false;
         if (S_ISDIR(st.st_mode)) return fail(target, "is a directory"), false;
+        // A rename would put a file in place of a device, a pipe or a socket, not write into it.
+        if (!S_ISREG(st.st_mode)) return fail(target, "is not a regular file; not replaced"), false;
         if (!force) return fail(target, "already exists; use -f to overwrite it"), false;
     }
     target_ = target;

@@ -10,6 +10,7 @@ import pty
 import random
 import shutil
 import signal
+import stat
 import struct
 import subprocess
 import sys
@@ -222,6 +223,9 @@ class StreamTest(FixtureCase):
         self.expect(1, 'pack', '-f', '-o', 'data.bin', 'data.bin', message='is the input file')
         self.assertEqual(self.read('data.bin'), self.data)
         self.expect(1, 'pack', '-o', 'no-such-dir/out.kvt', 'data.bin', message='no-such-dir: cannot create')
+        os.mkfifo(self.path('pipe'))
+        self.expect(1, 'unpack', '-f', '-o', 'pipe', 'plain.kvt', message='pipe: is not a regular file; not replaced')
+        self.assertTrue(stat.S_ISFIFO(os.stat(self.path('pipe')).st_mode))
 
     def test_unpack_refuses_what_is_not_whole_packed_data(self):
         packed = self.read('plain.kvt')
