@@ -95,7 +95,7 @@ inline bool matches_longer(Key16 a, Key16 b, const Key16 &mask) {
 struct Trees {
     uint16_t (*child)[2];
     uint16_t *parent;
-    const uint8_t *ring;
+    uint8_t *ring;
 };
 
 void trees_init(Trees t) {
@@ -127,6 +127,84 @@ struct Found {
     int replaced;
 };
 
+// One descent in progress: position r on its way down its tree, at node p.
+struct Descent {
+    const uint8_t *key; // ring + r
+    Key16 key16;        // bytes 1-16 of r's string: a tree's strings share their first byte
+    size_t p;
+    int r;
+    int best_pos;
+    int best_len;
+    // A node that differs from the key nowhere under this mask matches it longer than the best so far;
+    // without kKeepMatch the mask is all 16 bytes, so that only a node equal on them stops the step.
+    Key16 longer;
+};
+
+// Starts r's descent; false when r's tree was empty and r is now its root (no match).
+template <bool kKeepMatch> inline bool descent_start(Trees t, int r, Descent *d) {
+    uint16_t(*child)[2] = t.child;
+    const uint8_t *key = t.ring + r;
+    const int root = kRootBase + key[0];
+    child[r][0] = child[r][1] = kNil;
+    const size_t p = child[root][1];
+    if (p == kNil) {
+        child[root][1] = static_cast<uint16_t>(r);
+        t.parent[r] = static_cast<uint16_t>(root);
+        return false;
+    }
+    *d = {key, key16_of(key), p, r, 0, 0, kKeepMatch ? kLonger.bits[0] : kLonger.bits[16]};
+    return true;
+}
+
+// One node of the way down. The way down is a chain of dependent loads: the step loads the node's
+// string and both its children at once, and the comparison only picks one, by a shift (which way it
+// goes is a coin toss for a branch predictor). True when the descent has ended, with its result in *out:
+// r is a new leaf, or has taken the place of a node with the same string.
+template <bool kKeepMatch> inline bool descent_step(Trees t, Descent *d, Found *out) {
+    const size_t p = d->p;
+    const uint8_t *node = t.ring + p;
+    uint32_t links;
+    std::memcpy(&links, t.child[p], sizeof links);
+    const Key16 node16 = key16_of(node);
+    unsigned greater = is_greater(d->key16, node16);
+    if (__builtin_expect(matches_longer(d->key16, node16, d->longer), 0)) {
+        if (equal(d->key16, node16)) {
+            if (d->key[17] == node[17]) {
+                replace_node(t, static_cast<int>(p), d->r);
+                *out = {static_cast<int>(p), kMaxMatch, static_cast<int>(p)};
+                return true;
+            }
+            greater = d->key[17] > node[17];
+            if (kKeepMatch && d->best_len < 17) {
+                d->best_pos = static_cast<int>(p);
+                d->best_len = 17;
+                d->longer = kLonger.bits[16];
+            }
+        } else if (kKeepMatch) {
+            // Of equally long matches the one met first, nearer the root, is kept.
+            d->best_pos = static_cast<int>(p);
+            d->best_len = first_difference(d->key16, node16);
+            d->longer = kLonger.bits[d->best_len];
+        }
+    }
+    const size_t next = (links >> (greater << 4)) & 0xFFFF;
+    if (next == kNil) {
+        t.child[p][greater] = static_cast<uint16_t>(d->r);
+        t.parent[d->r] = static_cast<uint16_t>(p);
+        *out = {d->best_pos, d->best_len, kNil};
+        return true;
+    }
+    d->p = next;
+    return false;
+}
+
+template <bool kKeepMatch> inline Found descent_finish(Trees t, Descent *d) {
+    Found found;
+    while (!descent_step<kKeepMatch>(t, d, &found)) {
+    }
+    return found;
+}
+
 // Enters position r into its tree. With kKeepMatch the longest match on the way down is kept; without
 // it (positions inside an item, whose matches nobody uses) only the way is found.
 //
@@ -136,68 +214,40 @@ struct Found {
 // it), every node before it matching less. r then replaces q + 1 without a descent.
 template <bool kKeepMatch> inline Found tree_insert(Trees t, int r, int chained) {
     const uint8_t *ring = t.ring;
-    const uint8_t *key = ring + r;
     if (chained != kNil) {
         const int next = (chained + 1) & kRingMask;
-        if (ring[(chained + kMaxMatch) & kRingMask] == key[kMaxMatch - 1] && t.parent[next] != kNil) {
+        if (ring[(chained + kMaxMatch) & kRingMask] == ring[r + kMaxMatch - 1] && t.parent[next] != kNil) {
             replace_node(t, next, r);
             return {next, kMaxMatch, next};
         }
     }
+    Descent d{};
+    if (!descent_start<kKeepMatch>(t, r, &d)) return {0, 0, kNil};
+    return descent_finish<kKeepMatch>(t, &d);
+}
 
-    uint16_t(*child)[2] = t.child;
-    const int root = kRootBase + key[0];
-    child[r][0] = child[r][1] = kNil;
-    size_t p = child[root][1];
-    if (p == kNil) {
-        child[root][1] = static_cast<uint16_t>(r);
-        t.parent[r] = static_cast<uint16_t>(root);
-        return {0, 0, kNil};
-    }
-    // Strings of one tree share their first byte: keys compare from the second, as bytes 1-16 (two
-    // big-endian words) and byte 17.
-    const Key16 key16 = key16_of(key);
-    int best_pos = 0;
-    int best_len = 0;
-    const Key16 *longer = &kLonger.bits[0];
-    for (;;) {
-        // The way down is a chain of dependent loads: each step loads the node's string and both its
-        // children at once, and the comparison only picks one, by a mask (which way it goes is a coin
-        // toss for a branch predictor).
-        const uint8_t *node = ring + p;
-        const size_t to_left = child[p][0];
-        const size_t to_right = child[p][1];
-        const Key16 node16 = key16_of(node);
-        size_t next;
-        if (__builtin_expect(equal(key16, node16), 0)) {
-            if (key[17] == node[17]) {
-                replace_node(t, static_cast<int>(p), r);
-                return {static_cast<int>(p), kMaxMatch, static_cast<int>(p)};
-            }
-            next = to_left ^ ((to_left ^ to_right) & (size_t{0} - (key[17] > node[17])));
-            if (kKeepMatch && best_len < 17) {
-                best_pos = static_cast<int>(p);
-                best_len = 17;
-                longer = &kLonger.bits[16];
-            }
-        } else {
-            next = to_left ^ ((to_left ^ to_right) & (size_t{0} - is_greater(key16, node16)));
-            // Of equally long matches the one met first, nearer the root, is kept. After the first node a
-            // longer match is the exception: a test of the bytes beyond the best length, and a branch.
-            if (kKeepMatch && __builtin_expect(matches_longer(key16, node16, *longer), 0)) {
-                best_pos = static_cast<int>(p);
-                best_len = first_difference(key16, node16);
-                longer = &kLonger.bits[best_len];
+// Enters r and then r + 1, which go into different trees, at the same time: two independent chains of
+// loads overlap. No shortcut for r (r - 1 replaced no node) nor for r + 1 (its descent finds the same).
+template <bool kKeepFirst, bool kKeepSecond>
+inline void tree_insert_two(Trees t, int r, Found *first, Found *second) {
+    const int r2 = (r + 1) & kRingMask;
+    Descent a{}, b{};
+    bool more_a = descent_start<kKeepFirst>(t, r, &a);
+    bool more_b = descent_start<kKeepSecond>(t, r2, &b);
+    *first = *second = {0, 0, kNil};
+    if (more_a && more_b) {
+        for (;;) {
+            const bool done_a = descent_step<kKeepFirst>(t, &a, first);
+            const bool done_b = descent_step<kKeepSecond>(t, &b, second);
+            if (done_a | done_b) {
+                more_a = !done_a;
+                more_b = !done_b;
+                break;
             }
         }
-        if (next == kNil) {
-            const bool right = equal(key16, node16) ? key[17] > node[17] : is_greater(key16, node16);
-            child[p][right] = static_cast<uint16_t>(r);
-            t.parent[r] = static_cast<uint16_t>(p);
-            return {best_pos, best_len, kNil};
-        }
-        p = next;
     }
+    if (more_a) *first = descent_finish<kKeepFirst>(t, &a);
+    if (more_b) *second = descent_finish<kKeepSecond>(t, &b);
 }
 
 inline void tree_delete(Trees t, int p) {
@@ -228,6 +278,15 @@ inline void tree_delete(Trees t, int p) {
     const int up = parent[p];
     child[up][child[up][1] == p] = static_cast<uint16_t>(q);
     parent[p] = kNil;
+}
+
+// The oldest position leaves its tree and the ring takes the new byte in its place (and in the mirror).
+inline void enter_byte(Trees t, int *oldest_pos, int byte) {
+    const int oldest = *oldest_pos;
+    tree_delete(t, oldest);
+    t.ring[oldest] = static_cast<uint8_t>(byte);
+    if (oldest < kMaxMatch - 1) t.ring[kRingSize + oldest] = static_cast<uint8_t>(byte);
+    *oldest_pos = (oldest + 1) & kRingMask;
 }
 
 } // namespace
@@ -261,6 +320,9 @@ int lzss_encode_block(PackStream *out, LzssPackState *s, int n, const uint8_t *d
     Found found = {s->match_pos, s->match_len, kNil};
     int phase = kPackStart;
     int result = 0;
+    // Set when the position after ring_pos has been entered too, with ahead_found its result.
+    bool ahead = false;
+    Found ahead_found = {0, 0, kNil};
 
     switch (s->phase) {
     case kPackAdvancing: goto enter_held_byte;
@@ -318,22 +380,57 @@ int lzss_encode_block(PackStream *out, LzssPackState *s, int n, const uint8_t *d
         // Pass over the item, entering one new byte per position left behind. Only the position
         // after the item needs its match.
         last_match_len = found.len;
-        for (advance_index = 0; advance_index < last_match_len && n > 0;) {
+        advance_index = 0;
+        if (ahead) {
+            // The item's first position left behind was entered with the item's own: its match is the
+            // next item's when this one is a literal.
+            ahead = false;
+            advance_index = 1;
+            ring_pos = (ring_pos + 1) & kRingMask;
+            if (last_match_len == 1)
+                found = ahead_found;
+            else
+                found.replaced = ahead_found.replaced;
+        }
+        while (advance_index < last_match_len && n > 0) {
             held_byte = *data++;
             if (--n == 0 && !last) {
                 phase = kPackAdvancing;
                 goto save;
             }
         enter_held_byte:
-            tree_delete(trees, oldest_pos);
-            ring[oldest_pos] = static_cast<uint8_t>(held_byte);
-            if (oldest_pos < kMaxMatch - 1) ring[kRingSize + oldest_pos] = static_cast<uint8_t>(held_byte);
-            oldest_pos = (oldest_pos + 1) & kRingMask;
+            enter_byte(trees, &oldest_pos, held_byte);
             ring_pos = (ring_pos + 1) & kRingMask;
-            if (++advance_index < last_match_len)
-                found.replaced = tree_insert<false>(trees, ring_pos, found.replaced).replaced;
-            else
+            // Two positions at once when there is a byte for the second, the previous insertion
+            // replaced no node, their trees differ and the deletion before the second is in another
+            // tree than the first: the three operations then touch different trees, in any order.
+            const int next_pos = (ring_pos + 1) & kRingMask;
+            const bool two = found.replaced == kNil && n >= 2 && ring[ring_pos] != ring[next_pos] &&
+                             ring[oldest_pos] != ring[ring_pos];
+            if (++advance_index < last_match_len) {
+                if (two) {
+                    enter_byte(trees, &oldest_pos, *data++);
+                    --n;
+                    Found first;
+                    if (++advance_index < last_match_len) {
+                        tree_insert_two<false, false>(trees, ring_pos, &first, &found);
+                    } else {
+                        tree_insert_two<false, true>(trees, ring_pos, &first, &found);
+                    }
+                    ring_pos = next_pos;
+                } else {
+                    found.replaced = tree_insert<false>(trees, ring_pos, found.replaced).replaced;
+                }
+            } else if (two) {
+                // The position after the item, and the one after it, whose match is needed when
+                // the next item is a literal.
+                enter_byte(trees, &oldest_pos, *data++);
+                --n;
+                tree_insert_two<true, true>(trees, ring_pos, &found, &ahead_found);
+                ahead = true;
+            } else {
                 found = tree_insert<true>(trees, ring_pos, found.replaced);
+            }
         }
         // The data ended inside the item (final call only): the look-ahead shrinks instead.
         while (advance_index < last_match_len) {
