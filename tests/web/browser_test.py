@@ -2,8 +2,8 @@
 """The demo page in a real browser: headless Chromium driven through WebDriver (chromedriver).
 
 Serves the web build's site with the native demo's pictures on 127.0.0.1, then checks that the canvas
-shows the very frames the native headless display captured, that the frame clock runs at the display's
-rate, that the arrow keys and Escape reach the game, that a hidden page loses the foreground and gets it
+shows the very frames the native headless display captured, that it is scaled by whole multiples and
+drawn crisp, that the frame clock runs at the display's rate, that the arrow keys and Escape reach the game, that a hidden page loses the foreground and gets it
 back, that the files the demo wrote are there on the next visit (which shows its backdrop from the
 kept file), that a page without a canvas, without a 2D context or without its data file says so in one
 message, and that the console has no error. Prints the frame rate and the present cost per frame.
@@ -142,6 +142,16 @@ def run(args, work):
         if args.screenshot:
             with open(args.screenshot, "wb") as f:
                 f.write(driver.find_element("id", "canvas").screenshot_as_png)
+
+        # Scaled with the picture's proportions, by the largest whole multiple the page has room for, and
+        # drawn without smoothing.
+        check(driver.execute_script("return getComputedStyle(document.getElementById('canvas')).imageRendering")
+              == "pixelated", "the canvas is drawn smoothed")
+        for window_width, scale in ((700, 2), (1024, 3)):
+            driver.set_window_size(window_width, 900)
+            wait_for(driver, "document.getElementById('canvas').clientWidth === %d && "
+                     "document.getElementById('canvas').clientHeight === %d" % (320 * scale, 200 * scale),
+                     "the canvas at %dx in a window %d wide" % (scale, window_width))
 
         # The arrow keys reach the game: left, right, left turns the first ball at least once whatever its
         # course (it cannot bounce off both walls in a second).
