@@ -24,9 +24,10 @@ if $web; then
     cmake --preset web >/dev/null
     cmake --build --preset web --target demo_site
     # The page shows beside the canvas what the headless run of the same program showed.
-    out=build/web/site
-    "$build/bin/demo" --out "$out"
-    exec /usr/bin/python3 tools/lib/serve_site.py "$out" 8765
+    mkdir -p "$out"
+    "$build/bin/demo" --out "$out" >/dev/null
+    cp "$out/faded-in.png" "$out/demo.gif" build/web/site/
+    exec /usr/bin/python3 tools/lib/serve_site.py build/web/site 8765
 fi
 mkdir -p "$out"
 "$build/bin/demo" --out "$out" "$@"
