@@ -3,7 +3,7 @@
 
 Serves the web build's site with the native demo's pictures on 127.0.0.1, then checks that the canvas
 shows the very frames the native headless display captured, that it is scaled by whole multiples and
-drawn crisp, that the frame clock runs at the display's rate, that the arrow keys and Escape reach the game, that a hidden page loses the foreground and gets it
+drawn crisp, that the frame clock runs with the browser's animation frames, that the arrow keys and Escape reach the game, that a hidden page loses the foreground and gets it
 back, that the files the demo wrote are there on the next visit (which shows its backdrop from the
 kept file), that a page without a canvas, without a 2D context or without its data file says so in one
 message, and that the console has no error. Prints the frame rate and the present cost per frame.
@@ -125,18 +125,23 @@ def run(args, work):
         driver.get(url + "index.html?frames=%d" % FRAMES)
         wait_for(driver, "Module.winbrivSnapshots['faded-in.png']", "the fade-in")
         compare_frame(driver, "faded-in.png", os.path.join(site, "faded-in.png"), args.out)
-        # The frame clock: the display's rate, and what presenting a frame costs.
-        start = driver.execute_script("return [performance.now(), %s, %s, %s]" %
-                                      (canvas("frame"), canvas("presents"), canvas("presentMs")))
+        # The frame clock ticks with the browser's animation frames, counted here beside it, and each flip
+        # waits for a tick: at most one present a frame. The rate and what presenting a frame costs are
+        # printed, not checked (they depend on the machine).
+        driver.execute_script("window.testFrames = 0;"
+                              "(function count() { window.testFrames++; requestAnimationFrame(count); })();")
+        sample = "return [performance.now(), window.testFrames, %s, %s, %s]" % (
+            canvas("frame"), canvas("presents"), canvas("presentMs"))
+        start = driver.execute_script(sample)
         time.sleep(2)
-        end = driver.execute_script("return [performance.now(), %s, %s, %s]" %
-                                    (canvas("frame"), canvas("presents"), canvas("presentMs")))
+        end = driver.execute_script(sample)
         seconds = (end[0] - start[0]) / 1000
-        rate = (end[1] - start[1]) / seconds
-        presents = end[2] - start[2]
-        cost = (end[3] - start[3]) / max(presents, 1)
-        print("browser: %.1f frames/s, %d presents in %.1f s, %.3f ms a present" % (rate, presents, seconds, cost))
-        check(rate > 50, "the frame clock runs at %.1f frames/s" % rate)
+        animation_frames, ticks, presents = (end[i] - start[i] for i in (1, 2, 3))
+        print("browser: %.1f frames/s, %d presents in %.1f s, %.3f ms a present" %
+              (ticks / seconds, presents, seconds, (end[4] - start[4]) / max(presents, 1)))
+        check(abs(ticks - animation_frames) <= 1,
+              "%d ticks of the frame clock in %d animation frames" % (ticks, animation_frames))
+        check(0 < presents <= ticks + 1, "%d presents in %d ticks of the frame clock" % (presents, ticks))
         wait_for(driver, "Module.winbrivSnapshots['animation.png']", "the middle frame", timeout=60)
         compare_frame(driver, "animation.png", os.path.join(site, "animation.png"), args.out)
         if args.screenshot:
