@@ -1,11 +1,16 @@
-// Speed of load_pcx and save_pcx beside SDL2_image's PCX reader, on 320 x 200 and 640 x 480 images of
-// four kinds (flat areas, gradients, noise, and the tests' mix of all three), written by save_pcx at
-// start and checked to decode the same in both libraries:
+// Speed of load_pcx and save_pcx beside SDL2_image's PCX reader and Pillow's, on 320 x 200 and 640 x 480
+// images of five kinds (flat areas, gradients, an ordered dither, noise, and the tests' mix of flat,
+// gradient and noise), written by save_pcx at start and checked to decode the same in load_pcx and
+// SDL2_image:
 //   load/SIZE/KIND/load_pcx        load_pcx of the file; the bitmap destroyed each time
 //   load/SIZE/KIND/IMG_LoadPCX_RW  SDL2_image's PCX reader on SDL_RWFromFile; the surface freed each time
 //   load/SIZE/KIND/IMG_Load        SDL2_image's general loader, which finds the format itself
 //   save/SIZE/KIND/save_pcx        save_pcx of the bitmap
-// Speeds are by wall-clock time, as saving also waits on the file system (files go under $TMPDIR or /tmp).
+//   Pillow                         Image.open(file).load() in Python (bench/pillow_pcx_load.py), run
+//                                  after the others in the same run; left out when Pillow is missing
+// Loads are timed by the CPU time of the process (its system time included), on both sides, so that a
+// busy machine disturbs them less; saves by wall-clock time, as saving also waits on the file system
+// (files go under $TMPDIR or /tmp).
 // After the runs a summary gives Mpixel/s and the ratios (the first / the second, above 1x it is faster).
 #include "bench_files.h"
 #include "bytes.h"
@@ -17,6 +22,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +59,18 @@ Bytes content(const std::string &kind, int w, int h) {
     if (kind == "noise") return random_bytes(static_cast<size_t>(w) * static_cast<size_t>(h), 7);
     if (kind == "mixed") return image_bytes(static_cast<size_t>(w), static_cast<size_t>(h), 8);
     Bytes out;
+    if (kind == "dither") {
+        // A diagonal gradient over all 256 colours, dithered with a 4 x 4 ordered matrix: neighbours
+        // alternate between two colours, so runs are rare and most bytes need a count byte.
+        static const int kMatrix[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                int level = (x + y) * 255 * 16 / (w + h - 2);
+                out.push_back(
+                    static_cast<uint8_t>(std::min(255, level / 16 + (level % 16 > kMatrix[y % 4][x % 4]))));
+            }
+        return out;
+    }
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             // flat: 4 x 4 rectangles of one colour each; gradient: diagonal bands 4 pixels wide.
@@ -172,6 +190,23 @@ void save_with_save_pcx(benchmark::State &st, const Image *im) {
     count_pixels(st, im);
 }
 
+// Pillow's rates, from its driver run on the same files, as load/NAME/Pillow; nothing when Python or
+// Pillow is missing (the summary then leaves its lines out).
+void time_pillow(RatioReporter &reporter, const std::vector<Image> &images) {
+    // Debian's interpreter, the one python3-pil installs for.
+    std::string command = "/usr/bin/python3 " WINBRIV_PILLOW_DRIVER " 1";
+    for (const Image &im : images) command += " '" + im.path + "'";
+    FILE *out = popen(command.c_str(), "r");
+    if (out == nullptr) return;
+    char path[4096];
+    double rate = 0;
+    while (std::fscanf(out, "%4095s %lf", path, &rate) == 2)
+        for (const Image &im : images)
+            if (im.path == path) reporter.add_rate("load/" + im.name() + "/Pillow", rate);
+    if (pclose(out) != 0)
+        std::fprintf(stderr, "winbriv_pcx_bench: Pillow's driver failed; its lines are left out\n");
+}
+
 void print_summary(const RatioReporter &reporter, const std::vector<Image> &images) {
     std::printf("\nSpeed in Mpixel/s (10^6 pixels a second); above 1x the first is faster\n");
     const char *pairs[][3] = {
@@ -183,6 +218,10 @@ void print_summary(const RatioReporter &reporter, const std::vector<Image> &imag
             reporter.print_ratio(std::string(p[0]) + " " + im.size + " " + im.kind,
                                  "load/" + im.name() + "/" + p[1], "load/" + im.name() + "/" + p[2], 1e6,
                                  "Mpixel/s");
+    for (const Image &im : images)
+        reporter.print_ratio("load_pcx / Pillow " + im.size + " " + im.kind,
+                             "load/" + im.name() + "/load_pcx", "load/" + im.name() + "/Pillow", 1e6,
+                             "Mpixel/s");
     for (const Image &im : images)
         reporter.print_ratio("save_pcx / load_pcx " + im.size + " " + im.kind,
                              "save/" + im.name() + "/save_pcx", "load/" + im.name() + "/load_pcx", 1e6,
@@ -206,7 +245,7 @@ int main(int argc, char **argv) {
     {
         ScratchDir dir;
         for (auto size : {std::pair{320, 200}, std::pair{640, 480}})
-            for (const char *kind : {"flat", "gradient", "noise", "mixed"})
+            for (const char *kind : {"flat", "gradient", "dither", "noise", "mixed"})
                 images.push_back(make_image(dir, size.first, size.second, kind));
 
         const struct {
@@ -219,15 +258,17 @@ int main(int argc, char **argv) {
             {"save", "save_pcx", save_with_save_pcx},
         };
         for (const Image &im : images)
-            for (const auto &r : runs)
-                benchmark::RegisterBenchmark((std::string(r.group) + "/" + im.name() + "/" + r.what).c_str(),
-                                             r.run, &im)
-                    ->Unit(benchmark::kMicrosecond)
-                    ->UseRealTime();
+            for (const auto &r : runs) {
+                benchmark::internal::Benchmark *b = benchmark::RegisterBenchmark(
+                    (std::string(r.group) + "/" + im.name() + "/" + r.what).c_str(), r.run, &im);
+                b->Unit(benchmark::kMicrosecond);
+                if (std::string(r.group) == "save") b->UseRealTime();
+            }
         RatioReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
                                                      : benchmark::ConsoleReporter::OO_Tabular,
                                "pixels");
         benchmark::RunSpecifiedBenchmarks(&reporter);
+        time_pillow(reporter, images);
         print_summary(reporter, images);
     }
     for (Image &im : images) destroy_bitmap(im.bitmap);

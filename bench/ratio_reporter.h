@@ -41,6 +41,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
                     unit_name, a->second / b->second);
     }
 
+    // A rate measured outside Google Benchmark (a peer run in another process), by the same counter.
+    void add_rate(const std::string &name, double rate) { rates_[name] = rate; }
+
   private:
     std::string counter_;
     std::map<std::string, double> rates_;

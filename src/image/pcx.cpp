@@ -79,6 +79,46 @@ inline void store_run(unsigned char *row, int x, int run, int colour, int width)
     for (; x < stop; ++x) row[x] = static_cast<unsigned char>(colour);
 }
 
+// Decodes packets from p into row from column x on while the line has room for 70 more pixels and
+// p is at least 10 bytes before last_start, so that no store needs a bound. Single pixels are taken
+// eight bytes at once: the eight are copied out and the first that starts a run (its top two bits set)
+// ends the single pixels there, so that noise costs no branch a pixel. A short run is stored as
+// sixteen bytes. Bytes stored past the pixels decoded lie before `limit` and are overwritten by the
+// packets that follow. Gives the new p; x moves.
+const unsigned char *decode_words(const unsigned char *p, const unsigned char *last_start, unsigned char *row,
+                                  int &x, int limit) {
+    constexpr uint64_t kTopBits = 0x8080808080808080u, kEveryByte = 0x0101010101010101u;
+    while (x + 70 <= limit && p + 10 <= last_start) {
+        if (p[0] < 0xC0) {
+            uint64_t w;
+            std::memcpy(&w, p, 8);
+            std::memcpy(row + x, &w, 8);
+            // Little-endian: byte i of w is p[i], and w << 1 puts its bit 6 where its bit 7 is.
+            uint64_t runs = w & (w << 1) & kTopBits;
+            if (runs == 0) {
+                p += 8;
+                x += 8;
+                continue;
+            }
+            int singles = __builtin_ctzll(runs) >> 3;
+            p += singles;
+            x += singles;
+        }
+        const int run = p[0] & 0x3F;
+        const unsigned char colour = p[1];
+        p += 2;
+        if (run <= 16) {
+            const uint64_t colours = kEveryByte * colour;
+            std::memcpy(row + x, &colours, 8);
+            std::memcpy(row + x + 8, &colours, 8);
+        } else {
+            std::memset(row + x, colour, static_cast<size_t>(run));
+        }
+        x += run;
+    }
+    return p;
+}
+
 // Decodes one line's packets into row from column x up to `limit` (at most the width and bytes per
 // line), where every single pixel lies inside the bitmap and only runs need clipping to the width. The
 // packets come from the stream's buffer while it holds them whole, its last byte left to the byte path
@@ -96,6 +136,7 @@ int decode_span(PackStream *f, unsigned char *row, int x, int limit, int width) 
         unsigned char *p = f->cursor;
         // A packet may start while two more bytes may be taken, one being kept for the byte path.
         const unsigned char *last_start = p + f->count - 2;
+        p = const_cast<unsigned char *>(decode_words(p, last_start, row, x, limit));
         while (x < limit && p < last_start) {
             int b = *p++;
             if (b < 0xC0) {
