@@ -30,7 +30,7 @@ NATIVE_PACKAGES=(cmake ninja-build g++ libgtest-dev libsdl2-dev libpng-dev libgi
 # (and close them, from a small X client).
 TEST_TOOL_PACKAGES=(python3-pil imagemagick pkgconf xvfb xdotool libx11-dev)
 # Packages of the benchmarks (the peers beside the library and the command).
-BENCH_PACKAGES=(libbenchmark-dev zlib1g-dev liblz4-dev libsdl2-image-dev gzip)
+BENCH_PACKAGES=(libbenchmark-dev zlib1g-dev liblz4-dev libsdl2-image-dev gzip python3-pil)
 # Packages of the fuzz build (clang with libFuzzer and the sanitizer runtimes).
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # Packages of the Windows build and of running its tests under Wine.
