@@ -5,10 +5,12 @@
 #include "standin/crt.h"
 #include "web_files.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -160,7 +162,10 @@ char *tmpnam(char *buffer) {
     }
     const char *dir = std::getenv("TMPDIR");
     if (dir == nullptr || *dir == '\0') dir = "/tmp";
-    std::string pattern = std::string(dir) + "/winbriv-XXXXXX";
+    // A number of its own in each name: mkstemp's random part comes from the clock, which in the web
+    // build moves once a millisecond, so names asked for within one would all be alike.
+    static std::atomic<unsigned> serial{0};
+    std::string pattern = std::string(dir) + "/winbriv-" + std::to_string(serial++) + "-XXXXXX";
     if (pattern.size() >= sizeof temp_name_buffer) {
         errno = ENAMETOOLONG;
         return nullptr;

@@ -343,6 +343,44 @@ TEST_F(Chunk, ClosingAChunkAsAStreamClosesEveryEnclosingStream) {
     pack_fclose(f);
 }
 
+TEST_F(Chunk, ChunksOpenedInQuickSuccessionEachGetAFile) {
+    // Opened within the same instant (a coarse clock makes every random name the same), twenty nested
+    // chunks still each get a temporary file of their own, and read back in their order.
+    constexpr int kDepth = 20;
+    PackStream *f = pack_fopen(out().c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    PackStream *chunks[kDepth + 1] = {f};
+    for (int i = 1; i <= kDepth; ++i) {
+        chunks[i] = pack_fopen_chunk(chunks[i - 1], i % 2);
+        ASSERT_NE(chunks[i], nullptr) << "chunk " << i;
+    }
+    EXPECT_EQ(temp_files(), static_cast<size_t>(kDepth));
+    for (int i = kDepth; i >= 1; --i) {
+        pack_putc('a' + i, chunks[i]);
+        EXPECT_EQ(pack_fclose_chunk(chunks[i]), chunks[i - 1]);
+    }
+    EXPECT_EQ(pack_fclose(f), 0);
+    EXPECT_EQ(temp_files(), 0u);
+
+    f = pack_fopen(out().c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    chunks[0] = f;
+    for (int i = 1; i <= kDepth; ++i) {
+        chunks[i] = pack_fopen_chunk(chunks[i - 1], 0);
+        ASSERT_NE(chunks[i], nullptr);
+    }
+    // The innermost holds its own byte only; each enclosing one has its inner chunk, then its byte.
+    EXPECT_EQ(pack_getc(chunks[kDepth]), 'a' + kDepth);
+    for (int i = kDepth; i >= 1; --i) {
+        EXPECT_EQ(pack_fclose_chunk(chunks[i]), chunks[i - 1]);
+        if (i > 1) {
+            EXPECT_EQ(pack_getc(chunks[i - 1]), 'a' + i - 1) << "chunk " << i - 1;
+        }
+    }
+    EXPECT_EQ(pack_getc(f), EOF);
+    pack_fclose(f);
+}
+
 // Header sizes come from the file and may be anything; reading must end where the enclosing data
 // ends, and closing must leave the enclosing stream after the chunk's bytes.
 TEST_F(Chunk, CorruptHeadersEndWithTheEnclosingData) {
