@@ -14,8 +14,7 @@ constexpr int64_t kPixelLimit = int64_t{1} << 22;
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    static const bool started = brivola_init(nullptr, nullptr) == 0;
-    if (!started) std::abort();
+    fuzz_start_library();
     standin_set_pcx_pixel_limit(kPixelLimit);
     FuzzFile input(data, size);
     Palette palette;

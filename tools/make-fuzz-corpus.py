@@ -21,6 +21,76 @@ def pcx(width, height, bpl, pixels=b"", bits=8, planes=1, palette=True):
     return bytes(header) + pixels + tail
 
 
+# stream_ops: a kind (0 plain, 1 stored, 2 packed, 3 raw packed, 4 raw stored, 5 stored chunk, 6 packed
+# chunk), a repeat count - 1, the data's length and bytes, then operations with their operands.
+GETC, GETC_INLINE, FREAD, FGETS, FSEEK, IGETW, MGETW, IGETL, MGETL = range(9)
+# Count operands: INT_MAX, INT_MIN, -1, 0, what is left, one more, one less, 4095, 4096, 4097, small n.
+N_MAX, N_MIN, N_MINUS_1, N_0, N_LEFT, N_LEFT_PLUS_1, N_LEFT_MINUS_1, N_4095, N_4096, N_4097 = range(10)
+
+
+def small(n):
+    return [10, n]
+
+
+def stream_ops(kind, repeat, data, *ops):
+    script = bytearray()
+    for op in ops:
+        script += bytes(op if isinstance(op, list) else [op])
+    return bytes([kind, repeat - 1]) + struct.pack("<H", len(data)) + data + bytes(script)
+
+
+# chunk_tree: a file mode (0 plain, 1 stored, 2 stored read raw, 3 packed, 4 packed with the stored magic
+# first), a cut position, then items of two bytes (what, how) and their payload. Items: OPEN(packed)
+# holds the items up to END; BYTES(data) up to 64 bytes; RUN(k, seed) (k + 1) * 257 bytes from a seed.
+# `how` picks the writing functions (how % 4, pieces of how / 4 + 1), the reading ones (how / 16 % 5,
+# pieces of how % 16 + 1), an early close of the chunk (how % 16 == 15) or of every stream (how == 14).
+def OPEN(packed, *items, how=0):
+    return ("open", packed, how, items)
+
+
+def BYTES(data, how=0):
+    return ("bytes", data, how)
+
+
+def RUN(k, seed, how=0):
+    return ("run", k, seed, how)
+
+
+def tree_items(items):
+    out, count = bytearray(), 0
+    for item in items:
+        count += 1
+        if item[0] == "open":
+            _, packed, how, inner = item
+            body, n = tree_items(inner)
+            out += bytes([4 if packed else 0, how]) + body + bytes([1, 0])
+            count += n
+        elif item[0] == "bytes":
+            _, data, how = item
+            out += bytes([(len(data) - 1) * 4 + 2, how]) + data
+        else:
+            _, k, seed, how = item
+            out += bytes([k * 4 + 3, how, seed])
+    return out, count
+
+
+PLAIN, STORED, STORED_RAW, PACKED, PACKED_MAGIC_FIRST = range(5)
+
+
+def chunk_tree(mode, *items, cut=None):
+    body, count = tree_items(items)
+    return struct.pack("<BH", mode, count if cut is None else cut) + bytes(body)
+
+
+def nested(depth, packed_from=0):
+    """Chunks nested `depth` deep, each with bytes before and after the next, compressed from level
+    `packed_from` on, read in turn byte by byte, in blocks, in pieces and skipped."""
+    if depth == 0:
+        return ()
+    level = 12 - depth
+    return (OPEN(level >= packed_from, BYTES(b"level %d" % level, how=level * 16 + level % 4),
+                 *nested(depth - 1, packed_from), BYTES(b"end", how=(level % 5) * 16 + 1), how=level),)
+
 SEEDS = {
     "decode": {
         "empty-body": b"",
@@ -53,6 +123,41 @@ SEEDS = {
         "zero-bytes-per-line": pcx(4, 4, 0, b"\x01" * 16),
         "three-planes": pcx(4, 4, 4, b"\x01" * 48, planes=3),
         "junk-before-the-marker": pcx(2, 1, 2, b"\x05\x06" + b"\x00\x07\xc8"),
+    },
+    "stream_ops": {
+        "plain-lines": stream_ops(0, 3, b"ab\r\ncd\n" + b"x" * 70 + b"\n\r\r\n",
+                                  [FGETS] + small(2), [FGETS, N_4096], GETC, [FGETS] + small(1),
+                                  [FREAD, N_LEFT_PLUS_1], [FGETS, N_MAX], [FGETS, N_MIN], GETC),
+        "stored-extreme-seeks": stream_ops(1, 5, bytes(range(256)) * 4, [FSEEK, N_MIN], [FSEEK, N_MINUS_1],
+                                           GETC, [FSEEK, N_4095], IGETL, [FSEEK, N_LEFT_MINUS_1], MGETW,
+                                           [FSEEK, N_MAX], GETC, [FGETS, N_4097]),
+        "packed-across-blocks": stream_ops(2, 16, b"the sprite and the palette " * 11, [FREAD, N_4095],
+                                           [FREAD, N_4097], GETC_INLINE, MGETL, [FSEEK, N_LEFT_MINUS_1],
+                                           GETC, GETC, [FREAD, N_MAX]),
+        "raw-packed-words": stream_ops(3, 2, b"abcabcabcabc" * 30, MGETL, IGETW, MGETW, IGETL,
+                                       [FSEEK, N_LEFT_MINUS_1], IGETL, GETC),
+        "raw-stored-line": stream_ops(4, 1, b"kvt.\nline", [FGETS, N_4096], [FGETS, N_4096], [FGETS, N_0]),
+        "stored-chunk-skipped": stream_ops(5, 9, b"chunk data ", [FSEEK, N_LEFT], GETC, [FREAD] + small(3)),
+        "packed-chunk-left-early": stream_ops(6, 16, bytes(300), [FREAD] + small(200), IGETW),
+        "empty-packed": stream_ops(2, 1, b"", [FSEEK] + small(1), GETC, [FGETS, N_4096]),
+        "empty-stored": stream_ops(1, 1, b"", [FGETS] + small(5), MGETL),
+    },
+    "chunk_tree": {
+        "twelve-deep": chunk_tree(PLAIN, BYTES(b"root"), *nested(12, packed_from=6), BYTES(b"after")),
+        "twelve-deep-in-a-packed-file": chunk_tree(PACKED, BYTES(b"root"), *nested(12, packed_from=6)),
+        "twelve-deep-all-compressed": chunk_tree(PACKED_MAGIC_FIRST, *nested(12)),
+        "siblings-across-blocks": chunk_tree(STORED,
+            BYTES(b"head", how=1), OPEN(False, RUN(20, 7, how=2 * 16 + 9)), OPEN(True, RUN(30, 1, how=16)),
+            OPEN(True, OPEN(False, RUN(5, 2)), BYTES(b"between", how=3), OPEN(True, RUN(63, 0))),
+            BYTES(b"tail", how=4 * 16)),
+        "cut-six-deep": chunk_tree(PACKED, BYTES(b"root"), *nested(12, packed_from=3), cut=13),
+        "cut-six-deep-stored": chunk_tree(STORED_RAW, BYTES(b"root"), *nested(12, packed_from=3), cut=13),
+        "cut-at-the-start": chunk_tree(PLAIN, OPEN(True, BYTES(b"never written")), cut=0),
+        "early-closes": chunk_tree(PACKED,
+            OPEN(False, BYTES(b"read"), BYTES(b"left", how=15), OPEN(True, RUN(16, 3))),
+            OPEN(True, RUN(17, 4), BYTES(b"x", how=31), RUN(3, 5)),
+            OPEN(True, OPEN(False, BYTES(b"deep"), BYTES(b"closes all", how=14))), BYTES(b"unread")),
+        "empty-chunks": chunk_tree(STORED_RAW, OPEN(False), OPEN(True), OPEN(True, OPEN(False), OPEN(True))),
     },
 }
 
