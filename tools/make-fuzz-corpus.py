@@ -91,6 +91,19 @@ def nested(depth, packed_from=0):
     return (OPEN(level >= packed_from, BYTES(b"level %d" % level, how=level * 16 + level % 4),
                  *nested(depth - 1, packed_from), BYTES(b"end", how=(level % 5) * 16 + 1), how=level),)
 
+
+# pcx_roundtrip: width - 1 (16 bits), height - 1, a layout (0 as saved, 1 narrow lines, 2 wide lines;
+# + 4 a last packet running past each line; + 8 end palette behind stray bytes, + 16 none), a line
+# length byte, 768 palette bytes (6 bits used), then (run length - 1, colour) pairs of pixels.
+AS_SAVED, NARROW, WIDE, OVERLONG, JUNK_PALETTE, NO_PALETTE = 0, 1, 2, 4, 8, 16
+
+
+def pcx_roundtrip(width, height, layout, line, runs):
+    palette = bytes((i * 7 + 3) % 64 for i in range(768))
+    pixels = b"".join(bytes([n - 1, c]) for n, c in runs)
+    return struct.pack("<HBBB", width - 1, height - 1, layout, line) + palette + pixels
+
+
 SEEDS = {
     "decode": {
         "empty-body": b"",
@@ -158,6 +171,16 @@ SEEDS = {
             OPEN(True, RUN(17, 4), BYTES(b"x", how=31), RUN(3, 5)),
             OPEN(True, OPEN(False, BYTES(b"deep"), BYTES(b"closes all", how=14))), BYTES(b"unread")),
         "empty-chunks": chunk_tree(STORED_RAW, OPEN(False), OPEN(True), OPEN(True, OPEN(False), OPEN(True))),
+    },
+    "pcx_roundtrip": {
+        "odd-width-as-saved": pcx_roundtrip(3, 2, AS_SAVED, 0, [(1, 1), (1, 2), (1, 3), (3, 4)]),
+        "one-pixel": pcx_roundtrip(1, 1, NARROW, 0, [(1, 200)]),
+        "narrow-lines-no-palette": pcx_roundtrip(17, 5, NARROW + NO_PALETTE, 6, [(40, 9), (45, 250)]),
+        "narrow-lines-with-palette": pcx_roundtrip(33, 4, NARROW + OVERLONG, 20, [(70, 192), (62, 191)]),
+        "wide-lines-overlong-packets": pcx_roundtrip(5, 7, WIDE + OVERLONG + NO_PALETTE, 3, [(35, 12)]),
+        "palette-behind-junk": pcx_roundtrip(9, 3, WIDE + JUNK_PALETTE, 1, [(27, 12)]),
+        "long-runs-high-colours": pcx_roundtrip(699, 3, AS_SAVED, 0,
+                                                [(80, 200), (80, 192), (1, 191), (80, 255), (64, 0)] * 6),
     },
 }
 
