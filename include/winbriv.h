@@ -119,8 +119,9 @@ typedef void(WINBRIV_CALL *FileCallback)(const char *path, int attrib, int param
  *
  * Ownership: the host destroys every bitmap it made (destroy_bitmap) before brivola_exit, and ends
  * every lock with bitmap_unlock before it. brivola_exit releases the surfaces behind the screen and
- * every memory bitmap; a bitmap kept past it is a record without pixels, good only for destroy_bitmap.
- * A sub-bitmap must not outlive its parent. */
+ * every memory bitmap still alive (the platform takes them away with its display object); a bitmap kept
+ * past it is a record without pixels, which every call refuses, in the next session too, and which a
+ * later destroy_bitmap frees without harm. A sub-bitmap must not outlive its parent. */
 
 /* ===================================================================================================== */
 /* Library frame                                                                                         */
@@ -169,15 +170,16 @@ WINBRIV_API GfxBitmap *WINBRIV_CALL create_bitmap(int32_t width, int32_t height)
  * is tested but the parent: null for a null parent (the screen without a mode). Needs: nothing. */
 WINBRIV_API GfxBitmap *WINBRIV_CALL create_sub_bitmap(GfxBitmap *parent, int32_t x, int32_t y, int32_t width,
                                                       int32_t height);
-/* Frees a memory bitmap or sub-bitmap; null is allowed, the screen is left alone. Needs: nothing, but
- * a memory bitmap belongs before brivola_exit. */
+/* Frees a memory bitmap or sub-bitmap; null is allowed, the screen is left alone. Needs: nothing: a
+ * memory bitmap belongs before brivola_exit, but one kept past it is freed all the same. */
 WINBRIV_API void WINBRIV_CALL destroy_bitmap(GfxBitmap *bitmap);
 /* Locks the bitmap's pixels: the bitmap on success (pixel_base and pitch valid), null on failure (a
  * sub-bitmap, a lost surface, null, or no display object). One lock, then one unlock, then the next
  * lock. Needs: mode set. */
 WINBRIV_API GfxBitmap *WINBRIV_CALL bitmap_lock(GfxBitmap *bitmap);
 /* Ends a lock; returns the platform's status, 0 on success (DDERR_INVALIDOBJECT for null or without a
- * display object). pixel_base is null afterwards. Needs: as bitmap_lock. */
+ * display object, DDERR_INVALIDPARAMS (0x80070057) for a sub-bitmap or a bitmap kept past brivola_exit).
+ * pixel_base is null afterwards. Needs: as bitmap_lock. */
 WINBRIV_API int32_t WINBRIV_CALL bitmap_unlock(GfxBitmap *bitmap);
 /* Pixel primitives on a locked screen or memory bitmap, with no test of the coordinates: x, y (and x1
  * to x2) must lie inside it. getpixel returns the pixel as a signed byte (200 reads back as -56); take
@@ -203,7 +205,8 @@ WINBRIV_API void WINBRIV_CALL blit_trans(GfxBitmap *source, GfxBitmap *dest, int
 WINBRIV_API void WINBRIV_CALL draw_sprite(GfxBitmap *dest, GfxBitmap *sprite, int32_t x, int32_t y);
 /* Fills x1 <= x < x2, y1 <= y < y2 (not clipped: a rectangle that leaves the bitmap is refused by the
  * platform); the fills return the platform's status, DDERR_INVALIDOBJECT for null or without a display
- * object. Needs: as blit. */
+ * object, DDERR_INVALIDPARAMS (0x80070057) for a sub-bitmap or a bitmap kept past brivola_exit. Needs: as
+ * blit. */
 WINBRIV_API int32_t WINBRIV_CALL rectfill(GfxBitmap *bitmap, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                                           int32_t color);
 WINBRIV_API int32_t WINBRIV_CALL clear(GfxBitmap *bitmap);

@@ -23,11 +23,17 @@ void brivola_exit(void) {
             if (screen != nullptr) {
                 clear(screen);
                 flip(screen);
+                // export_screen still gives the record, which every call refuses from now on.
+                screen->surface = nullptr;
+                screen->front_surface = nullptr;
+                screen->pixel_base = nullptr;
             }
             // The back buffer belongs to the flipping chain and goes with it.
             primary_surface->Release();
             primary_surface = nullptr;
+            back_surface = nullptr;
         }
+        bitmaps_release_surfaces();
         if (ddraw_palette != nullptr) {
             ddraw_palette->Release();
             ddraw_palette = nullptr;

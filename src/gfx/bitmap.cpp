@@ -18,6 +18,39 @@ template <typename T> T *zeroed() {
     return static_cast<T *>(block);
 }
 
+// The memory bitmaps alive, so that the shutdown can release their surfaces while the DirectDraw object
+// that made them still exists (the platform takes them away with it). Kept in the runtime's memory, so
+// a refused allocation fails create_bitmap like any other.
+struct LiveBitmaps {
+    GfxBitmap **items;
+    size_t count, capacity;
+};
+LiveBitmaps live;
+
+bool remember(GfxBitmap *bitmap) {
+    if (live.count == live.capacity) {
+        size_t capacity = live.capacity == 0 ? 16 : live.capacity * 2;
+        auto **items = static_cast<GfxBitmap **>(crt::malloc(capacity * sizeof(GfxBitmap *)));
+        if (items == nullptr) return false;
+        if (live.count != 0) std::memcpy(items, live.items, live.count * sizeof(GfxBitmap *));
+        crt::free(live.items);
+        live.items = items;
+        live.capacity = capacity;
+    }
+    live.items[live.count++] = bitmap;
+    return true;
+}
+
+// Takes a bitmap off the list; one kept past a shutdown is no longer on it.
+void forget(GfxBitmap *bitmap) {
+    // From the end: a game destroys its latest bitmaps first, as often as not.
+    for (size_t i = live.count; i-- > 0;) {
+        if (live.items[i] != bitmap) continue;
+        live.items[i] = live.items[--live.count];
+        return;
+    }
+}
+
 } // namespace
 
 GfxBitmap *bitmap_record_create(int32_t width, int32_t height, IDirectDrawSurface *surface) {
@@ -58,8 +91,23 @@ GfxBitmap *create_bitmap(int32_t width, int32_t height) {
     surface->SetColorKey(DDCKEY_SRCBLT, &key_range);
 
     GfxBitmap *bitmap = bitmap_record_create(width, height, surface);
-    if (bitmap == nullptr) surface->Release();
+    if (bitmap == nullptr || !remember(bitmap)) {
+        if (bitmap != nullptr) bitmap_record_free(bitmap);
+        surface->Release();
+        return nullptr;
+    }
     return bitmap;
+}
+
+void bitmaps_release_surfaces() {
+    for (size_t i = 0; i < live.count; ++i) {
+        GfxBitmap *bitmap = live.items[i];
+        bitmap->surface->Release();
+        bitmap->surface = nullptr;
+        bitmap->pixel_base = nullptr;
+    }
+    crt::free(live.items);
+    live = LiveBitmaps{};
 }
 
 GfxBitmap *create_sub_bitmap(GfxBitmap *parent, int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -79,8 +127,9 @@ void destroy_bitmap(GfxBitmap *bitmap) {
     // The screen belongs to the display mode, which still clears and flips it at shutdown.
     if (bitmap == nullptr || bitmap == screen) return;
     if (bitmap->parent == nullptr) {
+        // A bitmap kept past the shutdown is off the list, and its surface went with the shutdown.
+        forget(bitmap);
         if (bitmap->surface != nullptr) bitmap->surface->Release();
-        if (bitmap->front_surface != nullptr) bitmap->front_surface->Release();
         crt::free(bitmap->lock_desc);
     }
     crt::free(bitmap);

@@ -28,7 +28,8 @@ void clipped_copy(GfxBitmap *source, GfxBitmap *dest, int32_t sx, int32_t sy, in
         sy = wrap_add(sy, source->offset_y);
         source = source->parent;
     }
-    if (dest->surface == nullptr) return;
+    // A sub-bitmap destination has no surface, nor has a bitmap kept past the shutdown.
+    if (source->surface == nullptr || dest->surface == nullptr) return;
     if (wrap_add(dx, w) <= 0 || wrap_add(dy, h) <= 0 || dx >= dest->width || dy >= dest->height) return;
     if (dx < 0) {
         sx = wrap_sub(sx, dx);

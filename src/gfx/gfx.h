@@ -8,3 +8,6 @@
 GfxBitmap *bitmap_record_create(int32_t width, int32_t height, IDirectDrawSurface *surface);
 // Frees a record made by bitmap_record_create, without touching its surfaces.
 void bitmap_record_free(GfxBitmap *bitmap);
+// The shutdown's part for memory bitmaps: releases the surface of every one alive and leaves each record
+// without it, so that destroy_bitmap only frees the record afterwards and every other call refuses it.
+void bitmaps_release_surfaces();

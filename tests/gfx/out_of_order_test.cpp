@@ -1,7 +1,7 @@
 // Calls out of order: before brivola_init, after brivola_exit, without a display mode, without a
-// keyboard, and on a bitmap that is not locked. Each returns its failure value and leaves what the
-// host drew or wrote as it was. In a process of its own: it starts from the state of a library just
-// loaded.
+// keyboard, on a bitmap that is not locked, and on a memory bitmap kept past brivola_exit (after it and
+// in the next session). Each returns its failure value and leaves what the host drew or wrote as it was. In a
+// process of its own: it starts from the state of a library just loaded.
 #include "display.h"
 #include "scratch.h"
 
@@ -22,10 +22,11 @@ namespace {
 // The statuses of refused calls, by their platform names.
 constexpr int32_t kInvalidObject = static_cast<int32_t>(0x88760082u);  // DDERR_INVALIDOBJECT
 constexpr int32_t kNotInitialized = static_cast<int32_t>(0x80070015u); // DIERR_NOTINITIALIZED
+constexpr int32_t kNoSurface = static_cast<int32_t>(0x80070057u);      // DDERR_INVALIDPARAMS
 // What getpixel answers for a bitmap that is not locked.
 constexpr int32_t kNoPixel = -256;
 
-enum class State { before_init, no_mode, no_keyboard, unlocked, after_exit };
+enum class State { before_init, no_mode, no_keyboard, unlocked, after_exit, kept, kept_restarted };
 
 const char *state_name(State s) {
     switch (s) {
@@ -34,6 +35,8 @@ const char *state_name(State s) {
     case State::no_keyboard: return "no_keyboard";
     case State::unlocked: return "unlocked";
     case State::after_exit: return "after_exit";
+    case State::kept: return "kept";
+    case State::kept_restarted: return "kept_restarted";
     }
     return "?";
 }
@@ -102,27 +105,35 @@ class OutOfOrder : public ::testing::TestWithParam<Case> {
         ASSERT_EQ(save_pcx(world_.pcx.c_str(), picture, world_.palette), 0);
         destroy_bitmap(picture);
         ASSERT_EQ(_do_install_keyboard(), 0);
+        const State state = GetParam().state;
+        if (state == State::kept || state == State::kept_restarted) {
+            world_.bitmap = create_bitmap(8, 8);
+            ASSERT_NE(world_.bitmap, nullptr);
+            ASSERT_EQ(clear_to_color(world_.bitmap, 5), 0);
+        }
         brivola_exit();
-        if (GetParam().state == State::after_exit) {
+        if (state == State::after_exit || state == State::kept) {
             world_.screen = export_screen();
             return;
         }
         // The first start of a process has no earlier screen record; brivola_init forgets this one.
         ASSERT_EQ(brivola_init(test_instance(), test_window()), 0);
-        if (GetParam().state == State::before_init) {
+        if (state == State::before_init) {
             brivola_exit();
             world_.screen = nullptr;
             return;
         }
-        if (GetParam().state == State::no_mode) return;
+        if (state == State::no_mode) return;
         ASSERT_EQ(_do_set_gfx_mode(1, 320, 200), 0);
         world_.screen = export_screen();
+        ASSERT_EQ(clear_to_color(world_.screen, 6), 0);
+        if (state == State::kept_restarted) return;
         world_.bitmap = create_bitmap(8, 8);
         ASSERT_NE(world_.bitmap, nullptr);
         ASSERT_EQ(clear_to_color(world_.bitmap, 5), 0);
-        ASSERT_EQ(clear_to_color(world_.screen, 6), 0);
     }
     void TearDown() override {
+        // For a bitmap kept past brivola_exit, this destroy is the one that must be harmless.
         destroy_bitmap(world_.bitmap);
         brivola_exit();
         scratch_.remove();
@@ -253,6 +264,45 @@ const Case kCases[] = {
     {"poll_keyboard", State::after_exit, [](World &) { return poll_keyboard(); }, kNotInitialized},
     {"save_pcx(export_screen())", State::after_exit,
      [](World &w) { return save_pcx(w.kept.c_str(), w.screen, w.palette); }, EFAULT},
+
+    // A memory bitmap kept past brivola_exit: a record without pixels, refused by every call, and
+    // freed by destroy_bitmap (TearDown) without reaching the surface that the shutdown released.
+    {"bitmap_lock(kept)", State::kept, [](World &w) { return made(bitmap_lock(w.bitmap)); }, 0},
+    {"clear_to_color(kept)", State::kept, [](World &w) { return clear_to_color(w.bitmap, 1); },
+     kInvalidObject},
+    {"save_pcx(kept)", State::kept, [](World &w) { return save_pcx(w.kept.c_str(), w.bitmap, w.palette); },
+     EFAULT},
+    {"create_sub_bitmap(kept) and blits", State::kept,
+     [](World &w) {
+         GfxBitmap *view = create_sub_bitmap(w.bitmap, 1, 1, 4, 4);
+         blit(view, w.bitmap, 0, 0, 0, 0, 4, 4);
+         destroy_bitmap(view);
+         return made(view);
+     },
+     1},
+    // ... and in the next session, with a display object again.
+    {"blit(kept, screen)", State::kept_restarted,
+     [](World &w) {
+         blit(w.bitmap, w.screen, 0, 0, 0, 0, 8, 8);
+         draw_sprite(w.screen, w.bitmap, 0, 0);
+         GfxBitmap *view = create_sub_bitmap(w.bitmap, 1, 1, 4, 4);
+         blit(view, w.screen, 0, 0, 0, 0, 4, 4);
+         destroy_bitmap(view);
+         return int64_t{pixel_1_1(w.screen)};
+     },
+     6},
+    {"blit(screen, kept)", State::kept_restarted,
+     [](World &w) {
+         blit(w.screen, w.bitmap, 0, 0, 0, 0, 8, 8);
+         return made(bitmap_lock(w.bitmap));
+     },
+     0},
+    {"rectfill(kept)", State::kept_restarted, [](World &w) { return rectfill(w.bitmap, 0, 0, 4, 4, 1); },
+     kNoSurface},
+    {"bitmap_unlock(kept)", State::kept_restarted, [](World &w) { return bitmap_unlock(w.bitmap); },
+     kNoSurface},
+    {"save_pcx(kept)", State::kept_restarted,
+     [](World &w) { return save_pcx(w.kept.c_str(), w.bitmap, w.palette); }, EFAULT},
 };
 
 std::string case_name(const ::testing::TestParamInfo<Case> &info) {

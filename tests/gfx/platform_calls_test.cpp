@@ -187,6 +187,37 @@ TEST_F(Calls, ShutdownClearsFlipsAndReleasesInOrder) {
     EXPECT_TRUE(standin::calls().empty()) << "a second shutdown finds nothing to release";
 }
 
+TEST_F(Calls, ShutdownReleasesTheBitmapsTheHostKept) {
+    ASSERT_EQ(brivola_init(nullptr, test_window()), 0);
+    ASSERT_EQ(_do_set_gfx_mode(1, 320, 200), 0);
+    GfxBitmap *kept = create_bitmap(8, 8);
+    GfxBitmap *destroyed = create_bitmap(8, 8);
+    GfxBitmap *view = create_sub_bitmap(kept, 2, 2, 4, 4);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(destroyed, nullptr);
+    destroy_bitmap(destroyed);
+    standin::clear_calls();
+    brivola_exit();
+    std::vector<std::string> ops;
+    for (const auto &call : standin::calls()) ops.push_back(call.object + "." + call.op);
+    // The kept bitmap's surface goes before the DirectDraw object that made it.
+    EXPECT_EQ(ops, (std::vector<std::string>{"surface 2.Blt", "surface 1.Flip", "surface 1.Release",
+                                             "surface 3.Release", "palette 1.Release", "ddraw.Release"}));
+    EXPECT_EQ(standin::live_objects(), 0);
+
+    // Afterwards, and in the next session, the kept records reach no platform object.
+    ASSERT_EQ(brivola_init(nullptr, test_window()), 0);
+    ASSERT_EQ(_do_set_gfx_mode(1, 320, 200), 0);
+    standin::clear_calls();
+    EXPECT_EQ(bitmap_lock(kept), nullptr);
+    blit(kept, export_screen(), 0, 0, 0, 0, 8, 8);
+    blit(view, export_screen(), 0, 0, 0, 0, 4, 4);
+    blit(export_screen(), kept, 0, 0, 0, 0, 8, 8);
+    destroy_bitmap(view);
+    destroy_bitmap(kept);
+    EXPECT_EQ(log_lines(), std::vector<std::string>{});
+}
+
 TEST_F(Calls, ShutdownBeforeAModeReleasesOnlyTheDisplayObject) {
     ASSERT_EQ(brivola_init(nullptr, nullptr), 0);
     standin::clear_calls();
