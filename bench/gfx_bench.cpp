@@ -8,9 +8,11 @@
 //   frame/blit_trans      a full-frame colour-key blit, about half the source transparent (SDL keyed)
 //   sprites/draw_sprite   1000 32 x 32 sprites at fixed random places, some clipped at the edges
 //   frame/rectfill        a full-frame fill                    (SDL_FillRect, memset of each row)
-//   pixels/putpixel, getpixel, hline: every pixel of a locked frame, against plain stores and loads
+//   pixels/putpixel, getpixel, hline: every pixel of a locked frame, against plain stores and loads,
+//                         and putpixel, getpixel against the same calls without their lock test
 // Rates are in pixels per second; a summary of ratios follows the runs (ours / peer; above 1x ours is
 // faster).
+#include "previous_pixels.h"
 #include "ratio_reporter.h"
 
 #include "winbriv.h"
@@ -245,16 +247,26 @@ void frame_fill_memset(benchmark::State &state) {
 
 // ---- Pixels ---------------------------------------------------------------------------------------
 
-void pixels_putpixel(benchmark::State &state) {
+// Every pixel of the locked frame through put, the library's putpixel or the one before the lock test.
+// A template argument, so that each is called directly, as a game calls it.
+template <void (*put)(GfxBitmap *, int32_t, int32_t, int32_t)> void put_every_pixel(benchmark::State &state) {
     Scene *s = scene();
     bitmap_lock(s->dest);
     for (auto _ : state) {
         for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) putpixel(s->dest, x, y, x ^ y);
+            for (int x = 0; x < kWidth; ++x) put(s->dest, x, y, x ^ y);
         benchmark::ClobberMemory();
     }
     bitmap_unlock(s->dest);
     count(state, kWidth * kHeight);
+}
+
+void pixels_putpixel(benchmark::State &state) {
+    put_every_pixel<putpixel>(state);
+}
+
+void pixels_putpixel_previous(benchmark::State &state) {
+    put_every_pixel<previous::putpixel>(state);
 }
 
 void pixels_store(benchmark::State &state) {
@@ -272,17 +284,26 @@ void pixels_store(benchmark::State &state) {
     count(state, kWidth * kHeight);
 }
 
-void pixels_getpixel(benchmark::State &state) {
+// Every pixel of the locked frame through get, the library's getpixel or the one before the lock test.
+template <int32_t (*get)(GfxBitmap *, int32_t, int32_t)> void get_every_pixel(benchmark::State &state) {
     Scene *s = scene();
     bitmap_lock(s->source);
     for (auto _ : state) {
         int sum = 0;
         for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) sum += getpixel(s->source, x, y);
+            for (int x = 0; x < kWidth; ++x) sum += get(s->source, x, y);
         benchmark::DoNotOptimize(sum);
     }
     bitmap_unlock(s->source);
     count(state, kWidth * kHeight);
+}
+
+void pixels_getpixel(benchmark::State &state) {
+    get_every_pixel<getpixel>(state);
+}
+
+void pixels_getpixel_previous(benchmark::State &state) {
+    get_every_pixel<previous::getpixel>(state);
 }
 
 void pixels_load(benchmark::State &state) {
@@ -327,8 +348,10 @@ BENCHMARK(frame_rectfill);
 BENCHMARK(frame_fill_sdl);
 BENCHMARK(frame_fill_memset);
 BENCHMARK(pixels_putpixel);
+BENCHMARK(pixels_putpixel_previous);
 BENCHMARK(pixels_store);
 BENCHMARK(pixels_getpixel);
+BENCHMARK(pixels_getpixel_previous);
 BENCHMARK(pixels_load);
 BENCHMARK(pixels_hline);
 
@@ -359,6 +382,10 @@ int main(int argc, char **argv) {
                          "Mpixel/s");
     reporter.print_ratio("putpixel / plain stores", "pixels_putpixel", "pixels_store", mega, "Mpixel/s");
     reporter.print_ratio("getpixel / plain loads", "pixels_getpixel", "pixels_load", mega, "Mpixel/s");
+    reporter.print_ratio("putpixel / putpixel without the lock test", "pixels_putpixel",
+                         "pixels_putpixel_previous", mega, "Mpixel/s");
+    reporter.print_ratio("getpixel / getpixel without the lock test", "pixels_getpixel",
+                         "pixels_getpixel_previous", mega, "Mpixel/s");
     reporter.print_ratio("hline rows / plain stores", "pixels_hline", "pixels_store", mega, "Mpixel/s");
     brivola_exit();
     return 0;
