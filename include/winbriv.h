@@ -264,7 +264,9 @@ WINBRIV_API int32_t WINBRIV_CALL fade_out(int32_t speed);
 /* ===================================================================================================== */
 
 /* The keyboard is read while the host's window is in the foreground. 0 when the keyboard is installed
- * and acquired, -1 otherwise (for example while the window is in the background). Needs: started. */
+ * and acquired, -1 otherwise (for example while the window is in the background, and always before
+ * brivola_init and after brivola_exit). A second install lets go of the first device before it makes
+ * the next. Needs: started. */
 WINBRIV_API int32_t WINBRIV_CALL _do_install_keyboard(void);
 /* Lets go of the keyboard: the key array keeps its last contents, and poll_keyboard fails until the
  * next _do_install_keyboard. Safe in every state, also twice. */

@@ -3,6 +3,10 @@
 #include "core/globals.h"
 
 int32_t _do_install_keyboard(void) {
+    // Before the start there is no host window to read keys for, and after the shutdown a stale one.
+    if (ddraw == nullptr) return -1;
+    // A device from an earlier install, acquired or not, is let go of rather than lost.
+    remove_keyboard();
     // The DirectInput object is made once and kept, also when a later step fails.
     if (dinput == nullptr && DirectInputCreateA(app_instance, 0x0300, &dinput, nullptr) != 0) {
         dinput = nullptr;

@@ -191,6 +191,8 @@ const Case kCases[] = {
     {"fade_in", State::before_init, [](World &w) { return fade_in(w.palette, 1); }, kInvalidObject},
     {"fade_out", State::before_init, [](World &) { return fade_out(1); }, kInvalidObject},
     {"poll_keyboard", State::before_init, [](World &) { return poll_keyboard(); }, kNotInitialized},
+    {"_do_install_keyboard", State::before_init,
+     [](World &) { return int64_t{_do_install_keyboard() == -1 && poll_keyboard() == kNotInitialized}; }, 1},
     {"save_pcx(NULL)", State::before_init,
      [](World &w) { return save_pcx(w.kept.c_str(), nullptr, w.palette); }, EFAULT},
 
@@ -262,6 +264,8 @@ const Case kCases[] = {
     {"set_pallete", State::after_exit, [](World &w) { return set_pallete(w.palette); }, kInvalidObject},
     {"fade_in", State::after_exit, [](World &w) { return fade_in(w.palette, 1); }, kInvalidObject},
     {"poll_keyboard", State::after_exit, [](World &) { return poll_keyboard(); }, kNotInitialized},
+    {"_do_install_keyboard", State::after_exit,
+     [](World &) { return int64_t{_do_install_keyboard() == -1 && poll_keyboard() == kNotInitialized}; }, 1},
     {"save_pcx(export_screen())", State::after_exit,
      [](World &w) { return save_pcx(w.kept.c_str(), w.screen, w.palette); }, EFAULT},
 

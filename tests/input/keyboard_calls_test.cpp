@@ -109,6 +109,16 @@ TEST_F(KeyboardCalls, DirectInputIsKeptAcrossRemovals) {
     EXPECT_EQ(count("dinput", "CreateDevice"), 2);
 }
 
+TEST_F(KeyboardCalls, SecondInstallReplacesTheFirstDevice) {
+    ASSERT_EQ(_do_install_keyboard(), 0);
+    ASSERT_EQ(_do_install_keyboard(), 0);
+    EXPECT_EQ(count("dinput", "CreateDevice"), 2);
+    EXPECT_EQ(count("keyboard", "Release"), 1) << "the first device, before the second is made";
+    EXPECT_EQ(poll_keyboard(), 0);
+    brivola_exit();
+    EXPECT_EQ(standin::live_objects(), 0);
+}
+
 TEST_F(KeyboardCalls, BackgroundWindowGetsNoKeyboard) {
     standin::set_foreground(false);
     EXPECT_EQ(_do_install_keyboard(), -1);
