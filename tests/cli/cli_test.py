@@ -271,6 +271,15 @@ class StreamTest(FixtureCase):
         self.assertEqual(err.count('\n'), 1)
         self.assertIn('bad.kvt: packed data ends early', err)
 
+    def test_a_full_standard_output_is_an_error(self):
+        for args in [('cat', 'plain.kvt'), ('chunks', '--extract', '2.2', 'nested.kvt')]:
+            with self.subTest(args=args), open('/dev/full', 'wb') as full:
+                done = subprocess.run([WINBRIV, *args], cwd=self.dir, stdout=full, stderr=subprocess.PIPE,
+                                      env=dict(os.environ, TMPDIR=self.tmp, **SANITIZERS), timeout=120)
+                self.assertEqual((done.returncode, done.stderr.decode()),
+                                 (1, 'winbriv: standard output: cannot write: No space left on device\n'))
+                self.assert_nothing_left()
+
     def test_info_reports_kinds_and_sizes(self):
         self.write('cut.kvt', b'kvt!\x00\xdc')
         n = len(self.read('plain.kvt'))
