@@ -5,7 +5,8 @@
 //   <set>/pack/...    winbriv pack -o OUT.kvt FILE     against  gzip -6 -c FILE > OUT.gz, and gzip -6kf
 //                     --synchronous
 // Every iteration starts one process; the files are in the page cache. Then a summary of the ratios
-// (ours / gzip, above 1x ours is faster) and of the compressed sizes.
+// (ours / gzip, above 1x ours is faster), of the compressed sizes, and of each command's peak memory on
+// a small and a large file.
 #include "bench_files.h"
 #include "bytes.h"
 #include "ratio_reporter.h"
@@ -29,6 +30,7 @@ namespace {
 constexpr size_t kMiB = 1024 * 1024;
 const char *const kWinbriv = WINBRIV_COMMAND;
 const char *const kGzip = GZIP_COMMAND;
+const char *const kPeakRss = PEAK_RSS_COMMAND;
 
 // One data set and its files: plain, packed by winbriv pack, and gzip -6; and a copy of the plain and
 // gzip files under another name, for the gzip runs that write their output beside their input.
@@ -108,21 +110,31 @@ const Comparison kComparisons[] = {
     {"pack", "gzip-sync", "winbriv pack / gzip -6kf --synchronous"},
 };
 
+// Every command run on a set: winbriv's and the peers', each named what/who.
+struct Command {
+    std::string what, who;
+    std::vector<std::string> args;
+    std::string out; // standard output goes here
+};
+std::vector<Command> commands_of(const DataSet &s) {
+    return {
+        {"unpack", "winbriv", {kWinbriv, "unpack", "-q", "-f", "-o", s.out_path, s.packed_path}, "/dev/null"},
+        {"unpack", "gzip", {kGzip, "-dc", s.gzip_path}, s.out_path},
+        {"unpack", "gzip-sync", {kGzip, "-dkf", "--synchronous", s.sync_gzip_path}, "/dev/null"},
+        {"cat", "winbriv", {kWinbriv, "cat", s.packed_path}, "/dev/null"},
+        {"cat", "gzip", {kGzip, "-dc", s.gzip_path}, "/dev/null"},
+        {"pack", "winbriv", {kWinbriv, "pack", "-q", "-f", "-o", s.out_path, s.plain_path}, "/dev/null"},
+        {"pack", "gzip", {kGzip, "-6", "-c", s.plain_path}, s.out_path},
+        {"pack", "gzip-sync", {kGzip, "-6kf", "--synchronous", s.sync_plain_path}, "/dev/null"},
+    };
+}
+
 void register_set(const DataSet &s) {
-    const std::string p = s.name + "/";
-    auto reg = [&s](const std::string &name, std::vector<std::string> args, const std::string &out) {
-        benchmark::RegisterBenchmark(name.c_str(), command, &s, std::move(args), out)
+    for (Command &c : commands_of(s))
+        benchmark::RegisterBenchmark((s.name + "/" + c.what + "/" + c.who).c_str(), command, &s,
+                                     std::move(c.args), c.out)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
-    };
-    reg(p + "unpack/winbriv", {kWinbriv, "unpack", "-q", "-f", "-o", s.out_path, s.packed_path}, "/dev/null");
-    reg(p + "unpack/gzip", {kGzip, "-dc", s.gzip_path}, s.out_path);
-    reg(p + "unpack/gzip-sync", {kGzip, "-dkf", "--synchronous", s.sync_gzip_path}, "/dev/null");
-    reg(p + "cat/winbriv", {kWinbriv, "cat", s.packed_path}, "/dev/null");
-    reg(p + "cat/gzip", {kGzip, "-dc", s.gzip_path}, "/dev/null");
-    reg(p + "pack/winbriv", {kWinbriv, "pack", "-q", "-f", "-o", s.out_path, s.plain_path}, "/dev/null");
-    reg(p + "pack/gzip", {kGzip, "-6", "-c", s.plain_path}, s.out_path);
-    reg(p + "pack/gzip-sync", {kGzip, "-6kf", "--synchronous", s.sync_plain_path}, "/dev/null");
 }
 
 void print_summary(const RatioReporter &reporter, const std::vector<DataSet> &sets) {
@@ -144,6 +156,34 @@ void print_summary(const RatioReporter &reporter, const std::vector<DataSet> &se
     }
 }
 
+// Peak memory of each command on a set and on one eight times as large: a streaming command takes
+// the same on both.
+// The peak resident size of a command in KiB, measured by winbriv_peak_rss; -1 when it failed.
+long peak_kib(const ScratchDir &dir, const Command &c) {
+    const std::string result = dir.path("peak");
+    std::vector<std::string> args = {kPeakRss, result, c.out};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    if (!run(args, "/dev/null")) return -1;
+    const Bytes text = read_file(result);
+    return std::stol(std::string(text.begin(), text.end()));
+}
+
+void print_memory(const ScratchDir &dir, const DataSet &small) {
+    Bytes data = read_file(small.plain_path), large;
+    for (int i = 0; i < 8; ++i) large.insert(large.end(), data.begin(), data.end());
+    const DataSet big = make_set(dir, small.name + "-x8", large);
+    std::printf("\nPeak resident size in MiB, on %s (%.0f MiB) and on it eight times (%.0f MiB)\n",
+                small.name.c_str(), static_cast<double>(small.size) / kMiB,
+                static_cast<double>(big.size) / kMiB);
+    const std::vector<Command> on_small = commands_of(small), on_big = commands_of(big);
+    for (size_t i = 0; i < on_small.size(); ++i) {
+        const long peak_small = peak_kib(dir, on_small[i]), peak_big = peak_kib(dir, on_big[i]);
+        if (peak_small < 0 || peak_big < 0) fail(on_small[i].who + " " + on_small[i].what + " failed");
+        std::printf("  %-7s %-10s %7.1f %7.1f\n", on_small[i].what.c_str(), on_small[i].who.c_str(),
+                    static_cast<double>(peak_small) / 1024, static_cast<double>(peak_big) / 1024);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -160,6 +200,7 @@ int main(int argc, char **argv) {
                            "bytes_per_second");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     print_summary(reporter, sets);
+    print_memory(dir, sets.front());
     benchmark::Shutdown();
     return 0;
 }
