@@ -85,10 +85,11 @@ inline void store_run(unsigned char *row, int x, int run, int colour, int width)
 // ends the single pixels there, so that noise costs no branch a pixel. A short run is stored as
 // sixteen bytes. Bytes stored past the pixels decoded lie before `limit` and are overwritten by the
 // packets that follow. Gives the new p; x moves.
-const unsigned char *decode_words(const unsigned char *p, const unsigned char *last_start, unsigned char *row,
-                                  int &x, int limit) {
+unsigned char *decode_words(unsigned char *p, const unsigned char *last_start, unsigned char *row, int &x,
+                            int limit) {
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the word decoder takes p[0] as the low byte");
     constexpr uint64_t kTopBits = 0x8080808080808080u, kEveryByte = 0x0101010101010101u;
-    while (x + 70 <= limit && p + 10 <= last_start) {
+    while (x + 70 <= limit && last_start - p >= 10) {
         if (p[0] < 0xC0) {
             uint64_t w;
             std::memcpy(&w, p, 8);
@@ -136,7 +137,7 @@ int decode_span(PackStream *f, unsigned char *row, int x, int limit, int width) 
         unsigned char *p = f->cursor;
         // A packet may start while two more bytes may be taken, one being kept for the byte path.
         const unsigned char *last_start = p + f->count - 2;
-        p = const_cast<unsigned char *>(decode_words(p, last_start, row, x, limit));
+        p = decode_words(p, last_start, row, x, limit);
         while (x < limit && p < last_start) {
             int b = *p++;
             if (b < 0xC0) {
