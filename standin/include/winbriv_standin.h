@@ -204,8 +204,9 @@ struct HWND__;
 
 /* The window handle of the page's canvas that the CSS selector names ("#canvas"): pass it to
  * brivola_init where a Windows host passes its top-level window. The same selector gives the same
- * handle. The canvas is looked up when the display is set up: a selector that names no canvas, or a
- * canvas that gives no 2D context, makes _do_set_gfx_mode fail (-1) and puts one message on the page. */
+ * handle. The canvas is looked up when the display is set up: a selector that names no canvas, a canvas
+ * that gives no 2D context, or no page at all (under Node) makes _do_set_gfx_mode and
+ * _do_install_keyboard fail (-1) and puts one message on the page (or the console). */
 struct HWND__ *standin_canvas_window(const char *selector);
 
 /* Keeps the files under `folder` (an absolute path such as "/save") across page loads, in the browser's

@@ -32,13 +32,19 @@ namespace {
 
 // JavaScript: kept out of clang-format, which would split its === operators.
 // clang-format off
-// 0 when the canvas is there with a 2D context, else 1 (no canvas) or 2 (no context), after putting the
-// message on the page. The key codes are the key table's DOM column, with their key numbers.
+// 0 when the canvas is there with a 2D context, else 1 (no canvas, or no page at all, as under Node)
+// or 2 (no context), after putting the message on the page (or the console). The key codes are the key
+// table's DOM column, with their key numbers.
 EM_JS(int, canvas_attach,
       (const char *selector, const char *const *codes, const unsigned char *numbers, int count), {
           var name = UTF8ToString(selector);
           var all = Module.winbrivCanvases || (Module.winbrivCanvases = {});
           if (all[name]) return all[name].status;
+          if (typeof document === "undefined") {
+              all[name] = {status : 1};
+              console.warn("The game cannot be shown: there is no page here, so no canvas " + name + ".");
+              return 1;
+          }
           var say = function(text) {
               var where = document.getElementById("winbriv-message");
               if (!where) {
