@@ -16,6 +16,7 @@
 #include "ratio_reporter.h"
 
 #include "winbriv.h"
+#include "winbriv_standin.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -59,7 +60,8 @@ struct Scene {
 Scene *scene() {
     static Scene *made = [] {
         auto *s = new Scene;
-        brivola_init(nullptr, nullptr);
+        brivola_init(nullptr, standin_headless_window());
+        _do_set_gfx_mode(1, 320, 200);
         s->source = create_bitmap(kWidth, kHeight);
         s->dest = create_bitmap(kWidth, kHeight);
         s->sprite = create_bitmap(kSpriteSize, kSpriteSize);

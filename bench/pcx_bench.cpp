@@ -16,6 +16,7 @@
 #include "bytes.h"
 #include "ratio_reporter.h"
 #include "winbriv.h"
+#include "winbriv_standin.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -238,8 +239,9 @@ void print_summary(const RatioReporter &reporter, const std::vector<Image> &imag
 int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    // The headless platform: memory bitmaps need the library started, not a display mode.
-    if (brivola_init(nullptr, nullptr) != 0) fail("brivola_init failed");
+    // The headless platform: memory bitmaps need a cooperative level, which the display mode sets.
+    if (brivola_init(nullptr, standin_headless_window()) != 0 || _do_set_gfx_mode(1, 320, 200) != 0)
+        fail("no headless display");
 
     std::vector<Image> images;
     {

@@ -3,6 +3,7 @@
 #include "fuzz_input.h"
 
 #include "winbriv.h"
+#include "winbriv_standin.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -57,7 +58,8 @@ std::string fuzz_foreign_temp_files() {
 }
 
 void fuzz_start_library() {
-    static const bool started = brivola_init(nullptr, nullptr) == 0 && _do_set_gfx_mode(1, 320, 200) == 0;
+    static const bool started =
+        brivola_init(nullptr, standin_headless_window()) == 0 && _do_set_gfx_mode(1, 320, 200) == 0;
     fuzz_require(started, "the library starts with a 320 x 200 display mode");
 }
 

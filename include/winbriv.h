@@ -374,7 +374,8 @@ WINBRIV_API PackStream *WINBRIV_CALL pack_fclose_chunk(PackStream *stream);
  * so the file's size does not bound the bitmap: the pixel limit does. No bitmap of more than
  * WINBRIV_PCX_MAX_PIXELS pixels (width x height; a build option, 2^28 by default: 256 MiB) is made. A
  * DLL takes the limit from its build; native hosts that load files they do not trust can lower it with
- * standin_set_pcx_pixel_limit (winbriv_standin.h). */
+ * standin_set_pcx_pixel_limit (winbriv_standin.h).
+ * Like create_bitmap, it needs a display mode set first. */
 WINBRIV_API GfxBitmap *WINBRIV_CALL load_pcx(const char *name, RgbEntry *palette);
 /* Saves a screen or memory bitmap with palette; returns errno after closing the file, 0 on success.
  * Refused before any file is created or opened, so a file of that name stays as it was: a bitmap that

@@ -9,7 +9,7 @@ struct Host {
     void *window = nullptr;
 };
 
-// Makes the window (or none, for the headless display) from the command-line options.
+// Makes the window (or takes the headless display's window token) from the command-line options.
 bool host_open(Host *host, int argc, char **argv);
 // Runs the host's message loop once; false when the user closed the window.
 bool host_pump(Host *host);

@@ -8,7 +8,16 @@
 #include <cstdio>
 #include <cstring>
 
+namespace {
+
+bool headless(const Host *host) {
+    return host->window == standin::headless_window();
+}
+
+} // namespace
+
 bool host_open(Host *host, int argc, char **argv) {
+    host->window = standin::headless_window();
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--window") != 0) continue;
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -27,7 +36,7 @@ bool host_open(Host *host, int argc, char **argv) {
 }
 
 bool host_pump(Host *host) {
-    if (host->window == nullptr) return true;
+    if (headless(host)) return true;
     SDL_Event event;
     while (SDL_PollEvent(&event))
         if (event.type == SDL_QUIT) return false;
@@ -39,15 +48,15 @@ void host_record(Host *) {
 }
 
 bool host_snapshot(Host *host, const std::string &path) {
-    return host->window == nullptr && standin::write_png(standin::visible_frame(), path);
+    return headless(host) && standin::write_png(standin::visible_frame(), path);
 }
 
 bool host_save_animation(Host *host, const std::string &path) {
-    return host->window == nullptr && standin::write_gif(standin::captured_frames(), path);
+    return headless(host) && standin::write_gif(standin::captured_frames(), path);
 }
 
 void host_close(Host *host) {
-    if (host->window == nullptr) return;
+    if (headless(host)) return;
     SDL_DestroyWindow(static_cast<SDL_Window *>(host->window));
     SDL_Quit();
 }

@@ -25,12 +25,12 @@
     X(DDERR_INVALIDRECT, 0x88760096)                                                                         \
     X(DDERR_INVALIDOBJECT, 0x88760082)                                                                       \
     X(DDERR_NOEXCLUSIVEMODE, 0x887600E1)                                                                     \
-    X(DDERR_NOTLOCKED, 0x887602B8)                                                                           \
+    X(DDERR_NOTLOCKED, 0x88760248)                                                                           \
     X(DDERR_SURFACEBUSY, 0x887601AE)                                                                         \
     X(DDERR_SURFACELOST, 0x887601C2)                                                                         \
     X(DDERR_WASSTILLDRAWING, 0x8876021C)                                                                     \
-    X(DDERR_NOTFLIPPABLE, 0x8876014E)                                                                        \
-    X(DDERR_NOPALETTEATTACHED, 0x8876016E)                                                                   \
+    X(DDERR_NOTFLIPPABLE, 0x88760246)                                                                        \
+    X(DDERR_NOPALETTEATTACHED, 0x8876023C)                                                                   \
     X(DIERR_NOTACQUIRED, 0x8007000C)                                                                         \
     X(DIERR_INPUTLOST, 0x8007001E)                                                                           \
     X(DIERR_OTHERAPPHASPRIO, 0x80070005)                                                                     \
@@ -43,8 +43,14 @@
 #define STANDIN_MORE_STATUS_CODES(X)                                                                         \
     X(DDERR_NOTFOUND, 0x887600FF)                                                                            \
     X(DDERR_PRIMARYSURFACEALREADYEXISTS, 0x88760234)                                                         \
+    X(DDERR_INVALIDCAPS, 0x88760064)                                                                         \
+    X(DDERR_INVALIDMODE, 0x88760078)                                                                         \
+    X(DDERR_NOCOOPERATIVELEVELSET, 0x887600D4)                                                               \
+    X(DDERR_WRONGMODE, 0x8876024B)                                                                           \
     X(DI_NOEFFECT, 0x00000001)                                                                               \
-    X(DIERR_ACQUIRED, 0x800700AA)
+    X(DIERR_ACQUIRED, 0x800700AA)                                                                            \
+    X(DIERR_UNSUPPORTED, 0x80004001)                                                                         \
+    X(E_HANDLE, 0x80070006)
 
 /* STANDIN_DD_OK, STANDIN_DDERR_SURFACELOST, STANDIN_DIERR_INPUTLOST, ...: compare them with the int32_t
  * that the library's functions return (poll_keyboard, bitmap_unlock, the fills, the palette calls). */
@@ -67,6 +73,17 @@ const char *standin_status_name(int32_t status);
 /* ===================================================================================================== */
 /* The display                                                                                           */
 /* ===================================================================================================== */
+
+/* The headless display's window: pass it to brivola_init (or SetCooperativeLevel) where a Windows host
+ * passes its top-level window. A real, non-null handle that is never one of SDL's windows. A null window
+ * is refused for the display mode and the foreground keyboard, as on Windows. */
+struct HWND__ *standin_headless_window(void);
+
+/* The display modes that a display mode may be set to from now on: `count` modes, sizes[2 i] x
+ * sizes[2 i + 1]; any other size is refused with STANDIN_DDERR_INVALIDMODE (and _do_set_gfx_mode with
+ * -1). A count of 0 (or standin_reset) gives back the usual list: 320 x 200, 320 x 240, 400 x 300,
+ * 512 x 384, 640 x 400, 640 x 480, 800 x 600 and 1024 x 768. */
+void standin_set_display_modes(const int *sizes, int count);
 
 /* One displayed colour, 0..255 a component (flags: the platform's, unused). */
 typedef struct standin_colour {

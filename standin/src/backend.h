@@ -5,6 +5,7 @@
 #pragma once
 
 #include "standin/ddraw.h"
+#include "winbriv_standin.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -52,9 +53,11 @@ std::unique_ptr<Backend> make_canvas_backend(HWND window);
 std::unique_ptr<Backend> make_sdl_window_backend(void *window);
 #endif
 
-// No window: headless. A window: the host's SDL2 window, or in the web build the page's canvas.
+// The one place where the window handle picks the backend: the headless token (or no window, for the
+// levels that need none) is the headless display, any other handle the host's SDL2 window, or in the
+// web build the page's canvas.
 inline std::unique_ptr<Backend> make_backend(HWND window) {
-    if (window == nullptr) return make_headless_backend();
+    if (window == nullptr || window == standin_headless_window()) return make_headless_backend();
 #ifdef __EMSCRIPTEN__
     return make_canvas_backend(window);
 #else

@@ -25,3 +25,16 @@ std::unique_ptr<Backend> make_headless_backend() {
 }
 
 } // namespace standin
+
+// The token is the address of an object of the stand-in's own, so no host window can have it.
+struct HWND__ {
+    char unused;
+};
+
+namespace {
+HWND__ headless_window_token;
+} // namespace
+
+HWND standin_headless_window(void) {
+    return &headless_window_token;
+}

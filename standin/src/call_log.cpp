@@ -87,6 +87,10 @@ std::string set_or_null(const void *pointer) {
     return pointer == nullptr ? "null" : "set";
 }
 
+std::string window_text(HWND window) {
+    return window == standin_headless_window() ? "headless" : set_or_null(window);
+}
+
 std::string status_name(HRESULT status) {
     return standin_status_name(status);
 }

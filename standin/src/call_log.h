@@ -44,5 +44,7 @@ bool release_reference(const std::string &object, ULONG *refs, ULONG *result, UL
 std::string hex(DWORD value);
 std::string rect_text(const RECT *rect);
 std::string set_or_null(const void *pointer);
+// A window handle: "headless" for the headless display's token, else as set_or_null.
+std::string window_text(HWND window);
 
 } // namespace standin

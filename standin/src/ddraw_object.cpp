@@ -5,7 +5,6 @@
 #include "ddraw_palette.h"
 #include "ddraw_surface.h"
 #include "display_state.h"
-#include "status_codes.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -65,7 +64,7 @@ DirectDraw::~DirectDraw() {
 HRESULT DirectDraw::SetCooperativeLevel(HWND window, DWORD flags) {
     return logged_call(
         "ddraw", "SetCooperativeLevel",
-        [&] { return std::string("window=" + set_or_null(window) + " flags=" + hex(flags)); },
+        [&] { return std::string("window=" + window_text(window) + " flags=" + hex(flags)); },
         [&] { return set_cooperative_level(window, flags); });
 }
 
@@ -129,6 +128,8 @@ HRESULT DirectDraw::set_cooperative_level(HWND window, DWORD flags) {
     const bool normal = (flags & DDSCL_NORMAL) != 0;
     // Exclusive and full-screen go together; exactly one of normal and exclusive.
     if (exclusive != fullscreen || normal == exclusive) return DDERR_INVALIDPARAMS;
+    // The exclusive level belongs to a top-level window: the headless display has its token for that.
+    if (exclusive && window == nullptr) return DDERR_INVALIDPARAMS;
     if (window != window_) {
         std::unique_ptr<Backend> backend = make_backend(window);
         if (!backend->ready()) return DDERR_INVALIDPARAMS;
@@ -139,14 +140,16 @@ HRESULT DirectDraw::set_cooperative_level(HWND window, DWORD flags) {
     // Leaving the exclusive level gives the display its own mode back.
     if (!exclusive) end_mode();
     exclusive_ = exclusive;
+    level_set_ = true;
     return DD_OK;
 }
 
 HRESULT DirectDraw::set_display_mode(DWORD width, DWORD height, DWORD bits_per_pixel) {
     if (!exclusive_) return DDERR_NOEXCLUSIVEMODE;
     if (bits_per_pixel != 8) return DDERR_UNSUPPORTED;
-    if (width == 0 || height == 0 || width > kLargestDimension || height > kLargestDimension)
-        return DDERR_INVALIDPARAMS;
+    const auto &modes = display_state().modes;
+    auto same = [&](const DisplayMode &m) { return m.width == width && m.height == height; };
+    if (std::none_of(modes.begin(), modes.end(), same)) return DDERR_INVALIDMODE;
     mode_width_ = width;
     mode_height_ = height;
     backend_->set_mode(static_cast<int>(width), static_cast<int>(height));
@@ -156,13 +159,14 @@ HRESULT DirectDraw::set_display_mode(DWORD width, DWORD height, DWORD bits_per_p
 HRESULT DirectDraw::create_surface(const DDSURFACEDESC *desc, LPDIRECTDRAWSURFACE *surface, IUnknown *outer) {
     if (desc == nullptr || surface == nullptr || outer != nullptr) return DDERR_INVALIDPARAMS;
     if (desc->dwSize != sizeof *desc) return DDERR_INVALIDPARAMS;
+    if (!level_set_) return DDERR_NOCOOPERATIVELEVELSET;
     const bool primary = (desc->dwFlags & DDSD_CAPS) && (desc->ddsCaps.dwCaps & DDSCAPS_PRIMARYSURFACE);
     return primary ? create_primary(*desc, surface) : create_offscreen(*desc, surface);
 }
 
 HRESULT DirectDraw::create_primary(const DDSURFACEDESC &desc, LPDIRECTDRAWSURFACE *surface) {
     if (mode_width_ == 0) return DDERR_NOEXCLUSIVEMODE;
-    if (primary_ != nullptr) return kDDERR_PRIMARYSURFACEALREADYEXISTS;
+    if (primary_ != nullptr) return DDERR_PRIMARYSURFACEALREADYEXISTS;
     const DWORD caps = desc.ddsCaps.dwCaps;
     const DWORD back_buffers = (desc.dwFlags & DDSD_BACKBUFFERCOUNT) ? desc.dwBackBufferCount : 0;
     // The primary surface has the mode's size and place; a flipping one is a complex surface with

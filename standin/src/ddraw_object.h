@@ -52,6 +52,7 @@ class DirectDraw final : public IDirectDraw {
     ULONG refs_ = 1;
     std::unique_ptr<Backend> backend_;
     HWND window_ = nullptr;
+    bool level_set_ = false; // surfaces are made only once a cooperative level is set
     bool exclusive_ = false;
     DWORD mode_width_ = 0; // 0: no display mode set
     DWORD mode_height_ = 0;

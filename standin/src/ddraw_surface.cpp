@@ -5,7 +5,6 @@
 #include "call_log.h"
 #include "ddraw_object.h"
 #include "ddraw_palette.h"
-#include "status_codes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -182,7 +181,7 @@ bool Surface::area_of(const RECT *rect, Area *area) const {
 
 HRESULT Surface::get_attached_surface(const DDSCAPS *caps, IDirectDrawSurface **attached) {
     if (caps == nullptr || attached == nullptr) return DDERR_INVALIDPARAMS;
-    if (back_buffer_ == nullptr || (caps->dwCaps & DDSCAPS_BACKBUFFER) == 0) return kDDERR_NOTFOUND;
+    if (back_buffer_ == nullptr || (caps->dwCaps & DDSCAPS_BACKBUFFER) == 0) return DDERR_NOTFOUND;
     ++back_buffer_->refs_;
     *attached = back_buffer_;
     return DD_OK;

@@ -2,7 +2,6 @@
 // device, and the rules of acquisition with the foreground.
 #include "dinput_keyboard.h"
 #include "call_log.h"
-#include "status_codes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -68,7 +67,7 @@ HRESULT KeyboardDevice::SetDataFormat(LPCDIDATAFORMAT format) {
 HRESULT KeyboardDevice::SetCooperativeLevel(HWND window, DWORD flags) {
     return logged_call(
         "keyboard", "SetCooperativeLevel",
-        [&] { return std::string("window=" + set_or_null(window) + " flags=" + hex(flags)); },
+        [&] { return std::string("window=" + window_text(window) + " flags=" + hex(flags)); },
         [&] { return set_cooperative_level(window, flags); });
 }
 
@@ -103,7 +102,7 @@ void KeyboardDevice::lose_foreground() {
 
 HRESULT KeyboardDevice::set_data_format(LPCDIDATAFORMAT format) {
     if (format != &c_dfDIKeyboard) return DIERR_INVALIDPARAM;
-    if (acquired_) return kDIERR_ACQUIRED;
+    if (acquired_) return DIERR_ACQUIRED;
     format_set_ = true;
     return DD_OK;
 }
@@ -114,7 +113,11 @@ HRESULT KeyboardDevice::set_cooperative_level(HWND window, DWORD flags) {
     const bool foreground = (flags & DISCL_FOREGROUND) != 0;
     const bool background = (flags & DISCL_BACKGROUND) != 0;
     if (exclusive == nonexclusive || foreground == background) return DIERR_INVALIDPARAM;
-    if (acquired_) return kDIERR_ACQUIRED;
+    // Without a window only the non-exclusive background level is possible (it takes the desktop's).
+    if (window == nullptr && (exclusive || foreground)) return E_HANDLE;
+    // The system keyboard is never taken exclusively in the background.
+    if (exclusive && background) return DIERR_UNSUPPORTED;
+    if (acquired_) return DIERR_ACQUIRED;
     if (window != window_ || backend_ == nullptr) {
         std::unique_ptr<Backend> backend = make_backend(window);
         if (!backend->ready()) return DIERR_INVALIDPARAM;
@@ -128,7 +131,7 @@ HRESULT KeyboardDevice::set_cooperative_level(HWND window, DWORD flags) {
 HRESULT KeyboardDevice::acquire() {
     if (!format_set_) return DIERR_INVALIDPARAM;
     if (foreground_only_ && !in_foreground()) return DIERR_OTHERAPPHASPRIO;
-    if (acquired_) return kDI_NOEFFECT;
+    if (acquired_) return DI_NOEFFECT;
     acquired_ = true;
     loss_to_report_ = false;
     return DD_OK;
@@ -136,7 +139,7 @@ HRESULT KeyboardDevice::acquire() {
 
 HRESULT KeyboardDevice::unacquire() {
     loss_to_report_ = false;
-    if (!acquired_) return kDI_NOEFFECT;
+    if (!acquired_) return DI_NOEFFECT;
     acquired_ = false;
     return DD_OK;
 }

@@ -12,6 +12,10 @@
 
 namespace standin {
 
+std::vector<DisplayMode> usual_display_modes() {
+    return {{320, 200}, {320, 240}, {400, 300}, {512, 384}, {640, 400}, {640, 480}, {800, 600}, {1024, 768}};
+}
+
 DisplayState &display_state() {
     static DisplayState state;
     return state;
@@ -77,6 +81,7 @@ void set_foreground(bool foreground) {
 void reset() {
     reset_call_log();
     DisplayState &state = display_state();
+    state.modes = usual_display_modes();
     state.memory_cap = 0;
     state.pitch_padding = 0;
     state.foreground = true;
@@ -89,3 +94,16 @@ void reset() {
 }
 
 } // namespace standin
+
+void standin_set_display_modes(const int *sizes, int count) {
+    using namespace standin;
+    std::vector<DisplayMode> &modes = display_state().modes;
+    if (sizes == nullptr || count <= 0) {
+        modes = usual_display_modes();
+        return;
+    }
+    modes.clear();
+    for (int i = 0; i < count; ++i)
+        if (sizes[2 * i] > 0 && sizes[2 * i + 1] > 0)
+            modes.push_back({static_cast<DWORD>(sizes[2 * i]), static_cast<DWORD>(sizes[2 * i + 1])});
+}

@@ -16,8 +16,16 @@ class Surface;
 class Palette;
 class KeyboardDevice;
 
+struct DisplayMode {
+    DWORD width, height;
+};
+
+// The modes SetDisplayMode grants unless a host or test sets others.
+std::vector<DisplayMode> usual_display_modes();
+
 struct DisplayState {
     // Settings of the control interface.
+    std::vector<DisplayMode> modes = usual_display_modes();
     size_t memory_cap = 0; // 0: no cap
     int pitch_padding = 0;
     bool foreground = true;

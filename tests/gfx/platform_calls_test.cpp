@@ -36,11 +36,11 @@ class Calls : public ::testing::Test {
 };
 
 TEST_F(Calls, ModeSetMakesItsSixStepsInOrder) {
-    ASSERT_EQ(brivola_init(nullptr, nullptr), 0);
+    ASSERT_EQ(brivola_init(nullptr, test_window()), 0);
     ASSERT_EQ(_do_set_gfx_mode(1, 320, 200), 0);
     const std::vector<std::string> want = {
         line("", "DirectDrawCreate", "guid=null outer=null"),
-        line("ddraw", "SetCooperativeLevel", "window=null flags=0x11"),
+        line("ddraw", "SetCooperativeLevel", "window=headless flags=0x11"),
         line("ddraw", "SetDisplayMode", "width=320 height=200 bpp=8"),
         line("ddraw", "CreateSurface",
              "size=" + kDescSize + " flags=0x21 caps=0x218 backbuffers=1 outer=null"),
@@ -68,7 +68,7 @@ TEST_F(Calls, EachRefusedModeStepEndsTheModeSet) {
         SCOPED_TRACE(c.op);
         standin::reset();
         standin::record_calls(true);
-        ASSERT_EQ(brivola_init(nullptr, nullptr), 0);
+        ASSERT_EQ(brivola_init(nullptr, test_window()), 0);
         standin::clear_calls();
         standin::inject(c.op, c.skip, 1, DDERR_GENERIC);
         EXPECT_EQ(_do_set_gfx_mode(1, 320, 200), -1);
@@ -85,14 +85,14 @@ TEST_F(Calls, EachRefusedModeStepEndsTheModeSet) {
 }
 
 TEST_F(Calls, DriverNumberIsCheckedFirst) {
-    ASSERT_EQ(brivola_init(nullptr, nullptr), 0);
+    ASSERT_EQ(brivola_init(nullptr, test_window()), 0);
     standin::clear_calls();
     EXPECT_EQ(_do_set_gfx_mode(2, 320, 200), -1);
     EXPECT_TRUE(standin::calls().empty());
 }
 
 TEST_F(Calls, FlipRetriesWhileStillDrawingAndRestoresALostSurface) {
-    ASSERT_EQ(brivola_init(nullptr, nullptr), 0);
+    ASSERT_EQ(brivola_init(nullptr, test_window()), 0);
     ASSERT_EQ(_do_set_gfx_mode(1, 320, 200), 0);
     GfxBitmap *s = export_screen();
     const struct {
@@ -128,7 +128,7 @@ TEST_F(Calls, FlipRetriesWhileStillDrawingAndRestoresALostSurface) {
 }
 
 TEST_F(Calls, BitmapsBlitsAndFills) {
-    ASSERT_EQ(brivola_init(nullptr, nullptr), 0);
+    ASSERT_EQ(brivola_init(nullptr, test_window()), 0);
     ASSERT_EQ(_do_set_gfx_mode(1, 320, 200), 0);
     GfxBitmap *s = export_screen();
     standin::clear_calls();
@@ -167,7 +167,7 @@ TEST_F(Calls, BitmapsBlitsAndFills) {
 }
 
 TEST_F(Calls, ShutdownClearsFlipsAndReleasesInOrder) {
-    ASSERT_EQ(brivola_init(nullptr, nullptr), 0);
+    ASSERT_EQ(brivola_init(nullptr, test_window()), 0);
     ASSERT_EQ(_do_set_gfx_mode(1, 320, 200), 0);
     clear_to_color(export_screen(), 9);
     flip(export_screen());
@@ -219,7 +219,7 @@ TEST_F(Calls, ShutdownReleasesTheBitmapsTheHostKept) {
 }
 
 TEST_F(Calls, ShutdownBeforeAModeReleasesOnlyTheDisplayObject) {
-    ASSERT_EQ(brivola_init(nullptr, nullptr), 0);
+    ASSERT_EQ(brivola_init(nullptr, test_window()), 0);
     standin::clear_calls();
     brivola_exit();
     ASSERT_EQ(standin::calls().size(), 1u);
@@ -228,12 +228,12 @@ TEST_F(Calls, ShutdownBeforeAModeReleasesOnlyTheDisplayObject) {
 
 TEST_F(Calls, DisplayObjectRefused) {
     standin::inject("DirectDrawCreate", 0, 1, DDERR_GENERIC);
-    EXPECT_EQ(brivola_init(nullptr, nullptr), -1);
+    EXPECT_EQ(brivola_init(nullptr, test_window()), -1);
     EXPECT_EQ(export_screen(), nullptr);
 }
 
 TEST_F(Calls, SecondModeSetLeavesNothingBehind) {
-    ASSERT_EQ(brivola_init(nullptr, nullptr), 0);
+    ASSERT_EQ(brivola_init(nullptr, test_window()), 0);
     ASSERT_EQ(_do_set_gfx_mode(1, 320, 200), 0);
     ASSERT_EQ(_do_set_gfx_mode(1, 640, 480), 0);
     // The display object, one chain of two surfaces and one palette.
@@ -244,8 +244,9 @@ TEST_F(Calls, SecondModeSetLeavesNothingBehind) {
 }
 
 TEST_F(Calls, BitmapsTheMemoryCannotHold) {
-    ASSERT_EQ(brivola_init(nullptr, nullptr), 0);
-    standin::set_surface_memory_cap(64 * 64);
+    ASSERT_EQ(brivola_init(nullptr, test_window()), 0);
+    ASSERT_EQ(_do_set_gfx_mode(1, 320, 200), 0); // memory bitmaps need its cooperative level
+    standin::set_surface_memory_cap(standin::surface_memory_in_use() + 64 * 64);
     GfxBitmap *fits = create_bitmap(64, 64);
     EXPECT_NE(fits, nullptr);
     EXPECT_EQ(create_bitmap(1, 1), nullptr) << "over the cap";
@@ -253,11 +254,12 @@ TEST_F(Calls, BitmapsTheMemoryCannotHold) {
     destroy_bitmap(fits);
     standin::set_surface_memory_cap(0);
     EXPECT_EQ(create_bitmap(1 << 30, 1 << 30), nullptr) << "too large for memory";
-    EXPECT_EQ(standin::live_objects(), 1) << "only the display object";
+    EXPECT_EQ(standin::live_objects(), 4) << "only the display object, its chain and palette";
 }
 
 TEST_F(Calls, WiderPitchThanWidth) {
-    ASSERT_EQ(brivola_init(nullptr, nullptr), 0);
+    ASSERT_EQ(brivola_init(nullptr, test_window()), 0);
+    ASSERT_EQ(_do_set_gfx_mode(1, 320, 200), 0); // memory bitmaps need its cooperative level
     standin::set_pitch_padding(24);
     GfxBitmap *b = create_bitmap(10, 3);
     ASSERT_EQ(bitmap_lock(b), b);
@@ -273,7 +275,8 @@ TEST_F(Calls, WiderPitchThanWidth) {
 }
 
 TEST_F(Calls, FailedLockLeavesTheBitmapUnlocked) {
-    ASSERT_EQ(brivola_init(nullptr, nullptr), 0);
+    ASSERT_EQ(brivola_init(nullptr, test_window()), 0);
+    ASSERT_EQ(_do_set_gfx_mode(1, 320, 200), 0); // memory bitmaps need its cooperative level
     GfxBitmap *b = create_bitmap(8, 8);
     ASSERT_EQ(bitmap_lock(b), b);
     bitmap_unlock(b);

@@ -134,9 +134,12 @@ static void memory_and_runtime(void) {
 
 int main(void) {
     GfxBitmap *screen;
+    const int small_mode[] = {64, 40};
     standin_reset();
     status_names();
-    if (brivola_init(NULL, NULL) != 0 || _do_set_gfx_mode(1, 64, 40) != 0 || export_screen() == NULL) {
+    standin_set_display_modes(small_mode, 1);
+    if (brivola_init(NULL, standin_headless_window()) != 0 || _do_set_gfx_mode(1, 64, 40) != 0 ||
+        export_screen() == NULL) {
         fprintf(stderr, "no display\n");
         return 1;
     }

@@ -14,7 +14,7 @@ class KeyboardCalls : public ::testing::Test {
     void SetUp() override {
         standin::reset();
         standin::record_calls(true);
-        ASSERT_EQ(brivola_init(nullptr, nullptr), 0);
+        ASSERT_EQ(brivola_init(nullptr, test_window()), 0);
         standin::clear_calls();
     }
     void TearDown() override {
@@ -44,7 +44,7 @@ TEST_F(KeyboardCalls, InstallPollAndRemove) {
                            "DirectInputCreateA(version=0x300 outer=null)",
                            "dinput.CreateDevice(device=keyboard outer=null)",
                            "keyboard.SetDataFormat(format=keyboard)",
-                           "keyboard.SetCooperativeLevel(window=null flags=0x6)",
+                           "keyboard.SetCooperativeLevel(window=headless flags=0x6)",
                            "keyboard.Acquire()",
                            "keyboard.GetDeviceState(size=256)",
                            "keyboard.Unacquire()",
@@ -66,7 +66,7 @@ TEST_F(KeyboardCalls, EachRefusedInstallStep) {
         brivola_exit();
         standin::reset();
         standin::record_calls(true);
-        ASSERT_EQ(brivola_init(nullptr, nullptr), 0);
+        ASSERT_EQ(brivola_init(nullptr, test_window()), 0);
         standin::clear_calls();
         standin::inject(c.op, 0, 1, DIERR_INVALIDPARAM);
         EXPECT_EQ(_do_install_keyboard(), -1);

@@ -22,6 +22,8 @@ template <typename Base = ::testing::Test> class DirectDrawFixture : public Base
         standin::record_calls(true);
         baseline_ = standin::live_objects();
         ASSERT_STATUS(DD_OK, DirectDrawCreate(nullptr, &ddraw, nullptr));
+        // Surfaces need a cooperative level: the normal one, until a test sets a mode.
+        ASSERT_STATUS(DD_OK, ddraw->SetCooperativeLevel(standin::headless_window(), DDSCL_NORMAL));
     }
     void TearDown() override {
         if (ddraw != nullptr) {
@@ -33,14 +35,23 @@ template <typename Base = ::testing::Test> class DirectDrawFixture : public Base
         Base::TearDown();
     }
 
-    // The exclusive full-screen mode and its flipping chain, as the library makes them.
+    // The exclusive full-screen mode and its flipping chain, as the library makes them, in a mode of
+    // exactly this size.
     void set_mode(int width, int height) {
-        ASSERT_STATUS(DD_OK, ddraw->SetCooperativeLevel(nullptr, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN));
+        allow_mode(width, height);
+        ASSERT_STATUS(DD_OK, ddraw->SetCooperativeLevel(standin::headless_window(),
+                                                        DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN));
         ASSERT_STATUS(DD_OK, ddraw->SetDisplayMode(width, height, 8));
         DDSURFACEDESC desc = primary_desc();
         ASSERT_STATUS(DD_OK, ddraw->CreateSurface(&desc, &primary, nullptr));
         DDSCAPS caps = {DDSCAPS_BACKBUFFER};
         ASSERT_STATUS(DD_OK, primary->GetAttachedSurface(&caps, &back));
+    }
+
+    // Makes width x height the one display mode there is.
+    static void allow_mode(int width, int height) {
+        const int sizes[] = {width, height};
+        standin_set_display_modes(sizes, 1);
     }
 
     static DDSURFACEDESC primary_desc() {

@@ -30,7 +30,8 @@ class Keyboard : public ::testing::Test {
     // The library's set-up: keyboard format, non-exclusive foreground, acquired.
     void set_up_as_library() {
         ASSERT_STATUS(DD_OK, keyboard->SetDataFormat(&c_dfDIKeyboard));
-        ASSERT_STATUS(DD_OK, keyboard->SetCooperativeLevel(nullptr, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND));
+        ASSERT_STATUS(DD_OK, keyboard->SetCooperativeLevel(standin::headless_window(),
+                                                           DISCL_NONEXCLUSIVE | DISCL_FOREGROUND));
         ASSERT_STATUS(DD_OK, keyboard->Acquire());
     }
     HRESULT poll() { return keyboard->GetDeviceState(256, state.data()); }
@@ -62,7 +63,8 @@ TEST_F(Keyboard, SetUpRules) {
         HRESULT expected;
     } levels[] = {
         {DISCL_NONEXCLUSIVE | DISCL_FOREGROUND, DD_OK},
-        {DISCL_EXCLUSIVE | DISCL_BACKGROUND, DD_OK},
+        {DISCL_EXCLUSIVE | DISCL_FOREGROUND, DD_OK},
+        {DISCL_EXCLUSIVE | DISCL_BACKGROUND, DIERR_UNSUPPORTED},
         {DISCL_NONEXCLUSIVE, DIERR_INVALIDPARAM},
         {DISCL_FOREGROUND, DIERR_INVALIDPARAM},
         {DISCL_EXCLUSIVE | DISCL_NONEXCLUSIVE | DISCL_FOREGROUND, DIERR_INVALIDPARAM},
@@ -71,7 +73,7 @@ TEST_F(Keyboard, SetUpRules) {
     };
     for (const auto &level : levels) {
         SCOPED_TRACE(level.flags);
-        EXPECT_STATUS(level.expected, keyboard->SetCooperativeLevel(nullptr, level.flags));
+        EXPECT_STATUS(level.expected, keyboard->SetCooperativeLevel(standin::headless_window(), level.flags));
     }
 }
 
@@ -119,7 +121,8 @@ TEST_F(Keyboard, LeavingTheForegroundLosesAcquisition) {
 
     // A background device keeps its acquisition.
     ASSERT_STATUS(DD_OK, keyboard->Unacquire());
-    ASSERT_STATUS(DD_OK, keyboard->SetCooperativeLevel(nullptr, DISCL_NONEXCLUSIVE | DISCL_BACKGROUND));
+    ASSERT_STATUS(DD_OK, keyboard->SetCooperativeLevel(standin::headless_window(),
+                                                       DISCL_NONEXCLUSIVE | DISCL_BACKGROUND));
     ASSERT_STATUS(DD_OK, keyboard->Acquire());
     standin::set_foreground(false);
     EXPECT_STATUS(DD_OK, poll());

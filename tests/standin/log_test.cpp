@@ -57,7 +57,7 @@ TEST_F(CallLog, RecordsEachCallInItsFormat) {
     dinput->CreateDevice(GUID_SysKeyboard, &keyboard, nullptr);
     ASSERT_NE(keyboard, nullptr);
     keyboard->SetDataFormat(&c_dfDIKeyboard);
-    keyboard->SetCooperativeLevel(nullptr, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND);
+    keyboard->SetCooperativeLevel(standin::headless_window(), DISCL_NONEXCLUSIVE | DISCL_FOREGROUND);
     keyboard->Acquire();
     uint8_t state[256];
     keyboard->GetDeviceState(sizeof state, state);
@@ -67,7 +67,8 @@ TEST_F(CallLog, RecordsEachCallInItsFormat) {
 
     const std::vector<std::string> expected = {
         "DirectDrawCreate(guid=null outer=null) -> DD_OK",
-        "ddraw.SetCooperativeLevel(window=null flags=0x11) -> DD_OK",
+        "ddraw.SetCooperativeLevel(window=headless flags=0x8) -> DD_OK",
+        "ddraw.SetCooperativeLevel(window=headless flags=0x11) -> DD_OK",
         "ddraw.SetDisplayMode(width=320 height=200 bpp=8) -> DD_OK",
         "ddraw.CreateSurface(size=" + size + " flags=0x21 caps=0x218 backbuffers=1 outer=null) -> DD_OK",
         "surface 1.GetAttachedSurface(caps=0x4) -> DD_OK",
@@ -94,7 +95,7 @@ TEST_F(CallLog, RecordsEachCallInItsFormat) {
         "DirectInputCreateA(version=0x300 outer=null) -> DD_OK",
         "dinput.CreateDevice(device=keyboard outer=null) -> DD_OK",
         "keyboard.SetDataFormat(format=keyboard) -> DD_OK",
-        "keyboard.SetCooperativeLevel(window=null flags=0x6) -> DD_OK",
+        "keyboard.SetCooperativeLevel(window=headless flags=0x6) -> DD_OK",
         "keyboard.Acquire() -> DD_OK",
         "keyboard.GetDeviceState(size=256) -> DD_OK",
         "keyboard.Unacquire() -> DD_OK",

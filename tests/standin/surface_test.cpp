@@ -15,9 +15,10 @@ TEST_F(Surfaces, ModeAndCreationRules) {
     EXPECT_EQ(surface, nullptr) << "a refused creation leaves no surface";
     EXPECT_STATUS(DDERR_NOEXCLUSIVEMODE, ddraw->SetDisplayMode(320, 200, 8));
     ASSERT_STATUS(DDERR_INVALIDPARAMS, ddraw->SetCooperativeLevel(nullptr, DDSCL_EXCLUSIVE));
-    ASSERT_STATUS(DD_OK, ddraw->SetCooperativeLevel(nullptr, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN));
+    ASSERT_STATUS(DD_OK,
+                  ddraw->SetCooperativeLevel(standin::headless_window(), DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN));
     EXPECT_STATUS(DDERR_UNSUPPORTED, ddraw->SetDisplayMode(320, 200, 16));
-    EXPECT_STATUS(DDERR_INVALIDPARAMS, ddraw->SetDisplayMode(0, 200, 8));
+    EXPECT_STATUS(DDERR_INVALIDMODE, ddraw->SetDisplayMode(0, 200, 8));
 
     const struct {
         DWORD size, width, height;
@@ -65,7 +66,9 @@ TEST_F(Surfaces, MemoryCapRefusesWhatGoesBeyondIt) {
     EXPECT_EQ(first->Release(), 0u);
     EXPECT_EQ(standin::surface_memory_in_use(), 0u);
     // The flipping chain counts both its surfaces: 2 x 64 bytes over a cap of 100.
-    ASSERT_STATUS(DD_OK, ddraw->SetCooperativeLevel(nullptr, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN));
+    ASSERT_STATUS(DD_OK,
+                  ddraw->SetCooperativeLevel(standin::headless_window(), DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN));
+    allow_mode(8, 8);
     ASSERT_STATUS(DD_OK, ddraw->SetDisplayMode(8, 8, 8));
     DDSURFACEDESC chain = primary_desc();
     EXPECT_STATUS(DDERR_OUTOFMEMORY, ddraw->CreateSurface(&chain, &refused, nullptr));

@@ -44,6 +44,7 @@ class Window : public DirectDrawTest {
 
 TEST_F(Window, FlipsAreShownScaledWithTheDisplayedColours) {
     ASSERT_STATUS(DD_OK, ddraw->SetCooperativeLevel(handle(), DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN));
+    allow_mode(kW, kH);
     ASSERT_STATUS(DD_OK, ddraw->SetDisplayMode(kW, kH, 8));
     DDSURFACEDESC desc = primary_desc();
     ASSERT_STATUS(DD_OK, ddraw->CreateSurface(&desc, &primary, nullptr));

@@ -1,5 +1,5 @@
 // The display for tests: the host window a test passes to brivola_init (a real top-level window on
-// Windows, none for the stand-in's headless display), and what the display shows.
+// Windows, the headless display's window token on the stand-in), and what the display shows.
 #pragma once
 
 #include "winbriv.h"

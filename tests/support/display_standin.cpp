@@ -1,4 +1,4 @@
-// The display for tests in the native build: the stand-in's headless display.
+// The display for tests in the native build: the stand-in's headless display, by its window token.
 #include "display.h"
 
 #include "standin/display_control.h"
@@ -8,7 +8,7 @@ void *test_instance() {
 }
 
 void *test_window() {
-    return nullptr;
+    return standin::headless_window();
 }
 
 void pump_messages() {}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "standin/ddraw.h"
+#include "winbriv_standin.h"
 
 #include <array>
 #include <cstddef>
@@ -11,6 +12,11 @@
 #include <vector>
 
 namespace standin {
+
+// The headless display's window handle (standin_headless_window), for brivola_init and SetCooperativeLevel.
+inline HWND headless_window() {
+    return standin_headless_window();
+}
 
 // ---- Status names -----------------------------------------------------------------------------------
 
@@ -26,7 +32,7 @@ std::string status_name(HRESULT status);
 // function. `args` is the call's arguments in this form (numbers in decimal, flags in hex with 0x):
 //
 //   DirectDrawCreate       "guid=null outer=null"               (guid=set when a GUID was passed)
-//   SetCooperativeLevel    "window=null flags=0x11"             (window=set for a non-null handle)
+//   SetCooperativeLevel    "window=headless flags=0x11"         (window=null, or window=set for a host's)
 //   SetDisplayMode         "width=320 height=200 bpp=8"
 //   CreateSurface          "size=S flags=0x21 caps=0x218 backbuffers=1 outer=null"
 //                          "size=S flags=0x7 caps=0x840 width=W height=H outer=null"
@@ -49,7 +55,7 @@ std::string status_name(HRESULT status);
 //   DirectInputCreateA     "version=0x300 outer=null"
 //   CreateDevice           "device=keyboard outer=null"         (device=other for another GUID)
 //   SetDataFormat          "format=keyboard"                    (format=other for another format)
-//   SetCooperativeLevel    "window=null flags=0x6"              (on the keyboard)
+//   SetCooperativeLevel    "window=headless flags=0x6"          (on the keyboard)
 //   Acquire, Unacquire     ""
 //   GetDeviceState         "size=256"
 //

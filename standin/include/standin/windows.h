@@ -1,5 +1,6 @@
 // The few Windows types the stand-in's DirectDraw and DirectInput declarations use, for the native
-// build. Handles are opaque pointers: a window handle is null (headless) or an SDL_Window * of the host.
+// build. Handles are opaque pointers: a window handle is the headless display's token
+// (standin_headless_window) or an SDL_Window * of the host; null is no window, as on Windows.
 #pragma once
 
 #include "winbriv_standin.h"
@@ -35,8 +36,9 @@ struct RECT {
 };
 using LPRECT = RECT *;
 
-// Status codes of the platform, from the one list of the control header: the constants here, and the
+// Status codes of the platform, from the lists of the control header: the constants here, and the
 // names that tests print.
 #define STANDIN_STATUS_CONSTANT(name, value) constexpr HRESULT name = static_cast<HRESULT>(value##u);
 STANDIN_STATUS_CODES(STANDIN_STATUS_CONSTANT)
+STANDIN_MORE_STATUS_CODES(STANDIN_STATUS_CONSTANT)
 #undef STANDIN_STATUS_CONSTANT
