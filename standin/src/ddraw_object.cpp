@@ -19,10 +19,15 @@ constexpr LONG kLargestDimension = INT32_MAX;
 // allocation is tried (sanitizer allocators stop the program on such requests instead of failing them).
 constexpr uint64_t kLargestSurfaceBytes = INT32_MAX;
 
-// The rows and bytes of a surface's pixel memory; false when they cannot be addressed.
+// Rows of pixel memory start at multiples of this many bytes, as the platform lays out 8-bit surfaces.
+constexpr uint64_t kRowAlignment = 8;
+
+// The rows and bytes of a surface's pixel memory; false when they cannot be addressed. A row is the
+// width rounded up to the alignment, plus the padding that tests may ask for.
 bool memory_layout(DWORD width, DWORD height, LONG *pitch, size_t *bytes) {
     const uint64_t padding = static_cast<uint64_t>(std::max(display_state().pitch_padding, 0));
-    const uint64_t row = uint64_t{width} + padding;
+    const uint64_t aligned = (uint64_t{width} + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
+    const uint64_t row = aligned + padding;
     if (width > kLargestDimension || height > kLargestDimension || row > kLargestDimension) return false;
     if (height != 0 && row > kLargestSurfaceBytes / height) return false;
     *pitch = static_cast<LONG>(row);

@@ -173,7 +173,7 @@ bool Surface::area_of(const RECT *rect, Area *area) const {
         return true;
     }
     if (rect->left < 0 || rect->top < 0 || rect->right > width_ || rect->bottom > height_ ||
-        rect->left > rect->right || rect->top > rect->bottom)
+        rect->left >= rect->right || rect->top >= rect->bottom)
         return false;
     *area = Area{rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top};
     return true;
@@ -279,7 +279,6 @@ HRESULT Surface::blt(const RECT *dest_rect, IDirectDrawSurface *source_surface, 
     if (from.width != dest.width || from.height != dest.height) return DDERR_UNSUPPORTED;
     const bool keyed = (flags & DDBLT_KEYSRC) != 0;
     if (keyed && !source->keyed_) return DDERR_INVALIDPARAMS;
-    if (dest.width == 0 || dest.height == 0) return DD_OK;
     if (locked_ || source->locked_) return DDERR_SURFACEBUSY;
     if (lost_ || source->lost_) return DDERR_SURFACELOST;
 
@@ -297,7 +296,6 @@ HRESULT Surface::blt(const RECT *dest_rect, IDirectDrawSurface *source_surface, 
 
 HRESULT Surface::fill(const Area &dest, const DDBLTFX *fx) {
     if (fx == nullptr || fx->dwSize != sizeof *fx) return DDERR_INVALIDPARAMS;
-    if (dest.width == 0 || dest.height == 0) return DD_OK;
     if (locked_) return DDERR_SURFACEBUSY;
     if (lost_) return DDERR_SURFACELOST;
     fill_area(PixelArea{at(dest.x, dest.y), pitch_}, dest.width, dest.height,

@@ -61,7 +61,7 @@ class Surface final : public IDirectDrawSurface {
         int x, y, width, height;
     };
     // The rectangle as an area of this surface (null: the whole surface); false when it leaves the
-    // surface or is inverted.
+    // surface, is inverted or is empty (the platform refuses a rectangle without pixels).
     bool area_of(const RECT *rect, Area *area) const;
     uint8_t *at(int x, int y) const { return pixels_.get() + static_cast<ptrdiff_t>(y) * pitch_ + x; }
     HRESULT get_attached_surface(const DDSCAPS *caps, IDirectDrawSurface **attached);

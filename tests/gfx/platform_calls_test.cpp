@@ -263,10 +263,10 @@ TEST_F(Calls, WiderPitchThanWidth) {
     standin::set_pitch_padding(24);
     GfxBitmap *b = create_bitmap(10, 3);
     ASSERT_EQ(bitmap_lock(b), b);
-    EXPECT_EQ(b->pitch, 34);
+    EXPECT_EQ(b->pitch, 16 + 24) << "10 pixels take 16 bytes, and the padding";
     putpixel(b, 0, 1, 5);
     putpixel(b, 9, 2, 6);
-    EXPECT_EQ(b->pixel_base[34], 5);
+    EXPECT_EQ(b->pixel_base[40], 5);
     EXPECT_EQ(getpixel(b, 9, 2), 6);
     hline(b, 0, 0, 9, 4);
     EXPECT_EQ(b->pixel_base[10], 0) << "hline stays in its row";

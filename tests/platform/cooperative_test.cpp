@@ -20,12 +20,7 @@ TEST_F(CooperativeLevel, SurfacesNeedALevel) {
 }
 
 TEST_F(CooperativeLevel, LevelsAndWindows) {
-    const struct {
-        const char *what;
-        bool with_window;
-        DWORD flags;
-        HRESULT expected;
-    } cases[] = {
+    const LevelCase cases[] = {
         {"exclusive alone", true, DDSCL_EXCLUSIVE, DDERR_INVALIDPARAMS},
         {"exclusive full-screen, no window", false, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN, DDERR_INVALIDPARAMS},
         {"normal, no window", false, DDSCL_NORMAL, DD_OK},

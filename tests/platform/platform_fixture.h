@@ -42,6 +42,14 @@ DDSURFACEDESC primary_desc();
 DDBLTFX fill_fx(DWORD colour);
 HWND window();
 
+// A cooperative level asked for, with or without the test's window, and the answer it gets.
+struct LevelCase {
+    const char *what;
+    bool with_window;
+    DWORD flags;
+    HRESULT expected;
+};
+
 class PlatformTest : public ::testing::Test {
   protected:
     void SetUp() override;

@@ -79,12 +79,12 @@ TEST_F(Blt, FillWritesTheLowByteInsideTheRectangleOnly) {
     }
     surface->Unlock(&desc);
 
-    // Empty rectangles draw nothing and succeed.
+    // Empty rectangles are refused, as the platform refuses them, and draw nothing.
     RECT empty_width = {5, 1, 5, 8};
     RECT empty_height = {1, 4, 30, 4};
     fx = fill_fx(1);
-    EXPECT_STATUS(DD_OK, surface->Blt(&empty_width, nullptr, nullptr, DDBLT_COLORFILL, &fx));
-    EXPECT_STATUS(DD_OK, surface->Blt(&empty_height, nullptr, nullptr, DDBLT_COLORFILL, &fx));
+    EXPECT_STATUS(DDERR_INVALIDRECT, surface->Blt(&empty_width, nullptr, nullptr, DDBLT_COLORFILL, &fx));
+    EXPECT_STATUS(DDERR_INVALIDRECT, surface->Blt(&empty_height, nullptr, nullptr, DDBLT_COLORFILL, &fx));
     EXPECT_EQ(pixels_of(surface), std::vector<uint8_t>(kW * kH, 7));
 }
 

@@ -51,21 +51,23 @@ TEST_F(Surfaces, ModeAndCreationRules) {
 }
 
 TEST_F(Surfaces, MemoryCapRefusesWhatGoesBeyondIt) {
-    standin::set_surface_memory_cap(100);
+    // Rows of 10 pixels take 16 bytes: 160 bytes in all.
+    standin::set_surface_memory_cap(160);
     IDirectDrawSurface *first = offscreen(10, 10);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(standin::surface_memory_in_use(), 100u);
+    EXPECT_EQ(standin::surface_memory_in_use(), 160u);
     const int live = standin::live_objects();
     DDSURFACEDESC desc = offscreen_desc(1, 1);
     IDirectDrawSurface *refused = nullptr;
     EXPECT_STATUS(DDERR_OUTOFMEMORY, ddraw->CreateSurface(&desc, &refused, nullptr));
     EXPECT_EQ(refused, nullptr);
     EXPECT_EQ(standin::live_objects(), live);
-    EXPECT_EQ(standin::surface_memory_in_use(), 100u);
+    EXPECT_EQ(standin::surface_memory_in_use(), 160u);
 
     EXPECT_EQ(first->Release(), 0u);
     EXPECT_EQ(standin::surface_memory_in_use(), 0u);
     // The flipping chain counts both its surfaces: 2 x 64 bytes over a cap of 100.
+    standin::set_surface_memory_cap(100);
     ASSERT_STATUS(DD_OK,
                   ddraw->SetCooperativeLevel(standin::headless_window(), DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN));
     allow_mode(8, 8);
@@ -78,6 +80,7 @@ TEST_F(Surfaces, MemoryCapRefusesWhatGoesBeyondIt) {
 }
 
 TEST_F(Surfaces, LockGivesRowsOfThePitch) {
+    // Rows are the width rounded up to 8 bytes, and the padding that tests ask for on top.
     standin::set_pitch_padding(5);
     set_mode(7, 3);
     DDSURFACEDESC desc;
@@ -87,7 +90,7 @@ TEST_F(Surfaces, LockGivesRowsOfThePitch) {
     EXPECT_EQ(desc.dwFlags, DDSD_PITCH | DDSD_LPSURFACE | DDSD_WIDTH | DDSD_HEIGHT);
     EXPECT_EQ(desc.dwWidth, 7u);
     EXPECT_EQ(desc.dwHeight, 3u);
-    EXPECT_EQ(desc.lPitch, 12);
+    EXPECT_EQ(desc.lPitch, 13);
     static_cast<uint8_t *>(desc.lpSurface)[desc.lPitch] = 42;         // pixel (0, 1)
     static_cast<uint8_t *>(desc.lpSurface)[2 * desc.lPitch + 6] = 43; // pixel (6, 2), the last
 
