@@ -3,6 +3,8 @@
 // headless display, which shows nothing.
 #include "cli.h"
 
+#include "winbriv_standin.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -21,8 +23,8 @@ void stop_library() {
 bool start_library() {
     static bool started = false;
     if (started) return true;
-    // A null window is the headless display on the stand-in.
-    if (brivola_init(nullptr, nullptr) != 0 || _do_set_gfx_mode(1, kModeWidth, kModeHeight) != 0) {
+    if (brivola_init(nullptr, standin_headless_window()) != 0 ||
+        _do_set_gfx_mode(1, kModeWidth, kModeHeight) != 0) {
         std::fprintf(stderr, "winbriv: the library cannot start its display\n");
         return false;
     }
