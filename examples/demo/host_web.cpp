@@ -49,7 +49,10 @@ std::string base_name(const std::string &path) {
 } // namespace
 
 bool host_open(Host *host, int argc, char **argv) {
-    if (!in_browser()) return true;
+    if (!in_browser()) {
+        host->window = standin_headless_window();
+        return true;
+    }
     host->window = standin_canvas_window("#canvas");
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--out") != 0) continue;
@@ -71,7 +74,7 @@ bool host_pump(Host *) {
 void host_record(Host *) {}
 
 bool host_snapshot(Host *host, const std::string &path) {
-    if (host->window == nullptr) return false;
+    if (host->window == standin_headless_window()) return false;
     keep_snapshot(base_name(path).c_str());
     return true;
 }

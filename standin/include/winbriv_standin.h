@@ -143,8 +143,12 @@ void standin_release_keys(void);
 /* Whether the host's window is in the foreground (the default, and after standin_reset). Leaving it
  * loses the keyboard, as on Windows: poll_keyboard then answers STANDIN_DIERR_INPUTLOST once and
  * STANDIN_DIERR_NOTACQUIRED afterwards, and a keyboard cannot be installed while in the background.
- * Once back, remove_keyboard and _do_install_keyboard acquire it again. In an SDL window the
- * foreground is the window's keyboard focus, and this setting has no effect. */
+ * Once back, remove_keyboard and _do_install_keyboard acquire it again. It loses the display too: the
+ * screen cannot be locked or drawn on, flip cannot restore it while in the background, and the first
+ * flip back in the foreground restores it without showing a frame; the restored screen holds the
+ * stand-in's pattern until the host draws its next frame. In an SDL window the foreground is the
+ * window's keyboard focus (losing it, or minimising the window, leaves the foreground), and this
+ * setting has no effect. */
 void standin_set_foreground(int foreground);
 
 /* ===================================================================================================== */
@@ -162,7 +166,8 @@ void standin_set_pcx_pixel_limit(int64_t pixels);
 /* Surfaces created from now on have rows this many bytes wider than their width (default 0). */
 void standin_set_pitch_padding(int bytes);
 /* Every surface loses its memory: blits, locks and flips answer STANDIN_DDERR_SURFACELOST until the
- * surface is restored. */
+ * surface is restored, which fills it with the stand-in's pattern (the same every time, never the
+ * picture it had). */
 void standin_lose_surfaces(void);
 /* Bytes of pixel memory held by the surfaces that exist now, and the platform objects alive now. */
 size_t standin_surface_memory_in_use(void);

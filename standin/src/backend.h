@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace standin {
@@ -42,6 +43,9 @@ class Backend {
     virtual void read_keys(uint8_t * /*state*/) {}
     // Whether the window is in the foreground with the keyboard.
     virtual bool has_focus() { return true; }
+    // From now on `lost` is called whenever the window leaves the foreground (loses the focus or is
+    // minimised), as the host's event loop takes in the news; a display without a window never does.
+    virtual void watch_focus(std::function<void()> /*lost*/) {}
 };
 
 std::unique_ptr<Backend> make_headless_backend();

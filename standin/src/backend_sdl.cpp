@@ -5,7 +5,9 @@
 //               which each flip waits for too;
 //               the keyboard from SDL_GetKeyboardState while the window has the keyboard focus; the
 //               foreground as that focus, after pumping the events that have arrived (so the host
-//               polls the keyboard on the thread that made the window, as SDL wants)
+//               polls the keyboard on the thread that made the window, as SDL wants); leaving the
+//               foreground when the window loses the focus or is minimised, seen as the host's
+//               event loop pumps the event
 //   does not:   change the window or the screen's mode, take events off the queue, show blits to a
 //               primary surface without a flip
 #include "backend.h"
@@ -26,7 +28,10 @@ using Clock = std::chrono::steady_clock;
 class SdlWindowBackend final : public Backend {
   public:
     explicit SdlWindowBackend(SDL_Window *window) : window_(window), epoch_(Clock::now()) {}
-    ~SdlWindowBackend() override { drop_renderer(); }
+    ~SdlWindowBackend() override {
+        if (focus_lost_) SDL_DelEventWatch(&SdlWindowBackend::watch_event, this);
+        drop_renderer();
+    }
     SdlWindowBackend(const SdlWindowBackend &) = delete;
     SdlWindowBackend &operator=(const SdlWindowBackend &) = delete;
 
@@ -99,10 +104,28 @@ class SdlWindowBackend final : public Backend {
     // the window system has given the focus, is seen in the foreground as it is on Windows.
     bool has_focus() override {
         SDL_PumpEvents();
-        return SDL_GetKeyboardFocus() == window_;
+        return SDL_GetKeyboardFocus() == window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) == 0;
+    }
+
+    void watch_focus(std::function<void()> lost) override {
+        if (!focus_lost_) SDL_AddEventWatch(&SdlWindowBackend::watch_event, this);
+        focus_lost_ = std::move(lost);
     }
 
   private:
+    // Called by SDL for each event as it is queued (inside the host's SDL_PollEvent or SDL_PumpEvents).
+    static int SDLCALL watch_event(void *self, SDL_Event *event) {
+        auto *backend = static_cast<SdlWindowBackend *>(self);
+        if (event->type != SDL_WINDOWEVENT || event->window.windowID != SDL_GetWindowID(backend->window_))
+            return 1;
+        switch (event->window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED: backend->focus_lost_(); break;
+        default: break;
+        }
+        return 1;
+    }
+
     // A texture of the frame's size on the window's renderer (the host's, or one made here).
     bool texture_for(int width, int height) {
         if (renderer_ == nullptr) {
@@ -150,6 +173,7 @@ class SdlWindowBackend final : public Backend {
     Clock::time_point epoch_;
     uint64_t last_blank_ = 0;
     bool reported_ = false;
+    std::function<void()> focus_lost_;
 };
 
 } // namespace

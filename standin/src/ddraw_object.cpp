@@ -56,9 +56,13 @@ std::string surface_desc_text(const DDSURFACEDESC *desc) {
 
 } // namespace
 
-DirectDraw::DirectDraw() : backend_(make_headless_backend()) {}
+DirectDraw::DirectDraw() : backend_(make_headless_backend()) {
+    display_state().ddraws.push_back(this);
+}
 
 DirectDraw::~DirectDraw() {
+    auto &ddraws = display_state().ddraws;
+    ddraws.erase(std::remove(ddraws.begin(), ddraws.end(), this), ddraws.end());
     // Surfaces first: they hold references to the palettes attached to them.
     primary_ = nullptr;
     surfaces_.clear();
@@ -135,13 +139,7 @@ HRESULT DirectDraw::set_cooperative_level(HWND window, DWORD flags) {
     if (exclusive != fullscreen || normal == exclusive) return DDERR_INVALIDPARAMS;
     // The exclusive level belongs to a top-level window: the headless display has its token for that.
     if (exclusive && window == nullptr) return DDERR_INVALIDPARAMS;
-    if (window != window_) {
-        std::unique_ptr<Backend> backend = make_backend(window);
-        if (!backend->ready()) return DDERR_INVALIDPARAMS;
-        end_mode();
-        backend_ = std::move(backend);
-        window_ = window;
-    }
+    if (window != window_ && !use_window(window)) return DDERR_INVALIDPARAMS;
     // Leaving the exclusive level gives the display its own mode back.
     if (!exclusive) end_mode();
     exclusive_ = exclusive;
@@ -244,6 +242,26 @@ HRESULT DirectDraw::wait_for_vertical_blank(DWORD flags, HANDLE event) {
     if (flags != DDWAITVB_BLOCKBEGIN && flags != kDDWAITVB_BLOCKEND) return DDERR_INVALIDPARAMS;
     display_state().vblank += backend_->wait_vertical_blank();
     return DD_OK;
+}
+
+void DirectDraw::lose_foreground() {
+    if (!exclusive_ || primary_ == nullptr) return;
+    primary_->lose();
+    if (primary_->back_buffer() != nullptr) primary_->back_buffer()->lose();
+}
+
+bool DirectDraw::in_foreground() {
+    return display_state().foreground && backend_->has_focus();
+}
+
+bool DirectDraw::use_window(HWND window) {
+    std::unique_ptr<Backend> backend = make_backend(window);
+    if (!backend->ready()) return false;
+    end_mode();
+    backend_ = std::move(backend);
+    backend_->watch_focus([this] { lose_foreground(); });
+    window_ = window;
+    return true;
 }
 
 void DirectDraw::end_mode() {

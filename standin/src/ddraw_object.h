@@ -31,6 +31,12 @@ class DirectDraw final : public IDirectDraw {
     ULONG Release() override;
 
     Backend &backend() { return *backend_; }
+    // The window left the foreground: an exclusive display loses its flipping chain, whose memory the
+    // platform gives to the program that took the display.
+    void lose_foreground();
+    // Whether the host's window is in the foreground now; a chain lost while it was not comes back
+    // only then.
+    bool in_foreground();
     // Called when the last reference to one of its objects goes: a primary takes its back buffer along.
     void destroy_surface(Surface *surface);
     void destroy_palette(Palette *palette);
@@ -47,6 +53,8 @@ class DirectDraw final : public IDirectDraw {
                            IUnknown *outer);
     HRESULT wait_for_vertical_blank(DWORD flags, HANDLE event);
     void end_mode();
+    // Takes the backend of this window; false when the window has no display.
+    bool use_window(HWND window);
 
     LiveCount live_;
     ULONG refs_ = 1;

@@ -14,6 +14,8 @@ namespace {
 
 constexpr DWORD kBltFlags = DDBLT_WAIT | DDBLT_KEYSRC | DDBLT_COLORFILL;
 constexpr DWORD kDDCKEY_COLORSPACE = 0x1;
+// Restored pixel (x, y) is this XOR (3 x + 5 y), in its low 8 bits.
+constexpr int kRestoredPattern = 0xA5;
 
 std::string fx_text(const DDBLTFX *fx) {
     if (fx == nullptr) return "null";
@@ -201,9 +203,18 @@ HRESULT Surface::flip(IDirectDrawSurface *target_override, DWORD flags) {
 }
 
 HRESULT Surface::restore() {
-    lost_ = false;
-    if (back_buffer_ != nullptr) back_buffer_->lost_ = false;
+    if (!lost_ && (back_buffer_ == nullptr || !back_buffer_->lost_)) return DD_OK;
+    // While another program has the display, the chain's memory is its mode's, not ours.
+    if (kind_ != kOffscreen && !owner_.in_foreground()) return DDERR_WRONGMODE;
+    if (lost_) come_back();
+    if (back_buffer_ != nullptr && back_buffer_->lost_) back_buffer_->come_back();
     return DD_OK;
+}
+
+void Surface::come_back() {
+    lost_ = false;
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x) *at(x, y) = static_cast<uint8_t>(kRestoredPattern ^ (x * 3 + y * 5));
 }
 
 HRESULT Surface::set_palette(IDirectDrawPalette *palette) {

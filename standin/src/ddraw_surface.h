@@ -50,6 +50,7 @@ class Surface final : public IDirectDrawSurface {
     Surface *back_buffer() const { return back_buffer_; }
     void attach_back_buffer(Surface *back_buffer) { back_buffer_ = back_buffer; }
     void lose() { lost_ = true; }
+    bool lost() const { return lost_; }
     const Palette *palette() const { return palette_; }
     // The picture with the displayed colours (all black without a palette).
     Frame frame() const;
@@ -74,6 +75,8 @@ class Surface final : public IDirectDrawSurface {
     HRESULT blt(const RECT *dest_rect, IDirectDrawSurface *source, const RECT *source_rect, DWORD flags,
                 const DDBLTFX *fx);
     HRESULT fill(const Area &dest, const DDBLTFX *fx);
+    // Memory given back after a loss holds no picture of the host's: the stand-in's fixed pattern.
+    void come_back();
 
     LiveCount live_;
     DirectDraw &owner_;

@@ -122,6 +122,7 @@ HRESULT KeyboardDevice::set_cooperative_level(HWND window, DWORD flags) {
         std::unique_ptr<Backend> backend = make_backend(window);
         if (!backend->ready()) return DIERR_INVALIDPARAM;
         backend_ = std::move(backend);
+        backend_->watch_focus([this] { lose_foreground(); });
         window_ = window;
     }
     foreground_only_ = foreground;

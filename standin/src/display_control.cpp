@@ -1,6 +1,7 @@
 // The control interface of the stand-in's display and keyboard: surface memory settings, loss, the
 // visible frame and its capture, the vertical-blank count, keys, foreground and reset.
 #include "call_log.h"
+#include "ddraw_object.h"
 #include "ddraw_surface.h"
 #include "dinput_keyboard.h"
 #include "display_state.h"
@@ -74,8 +75,9 @@ void set_key(int key_number, bool down) {
 void set_foreground(bool foreground) {
     DisplayState &state = display_state();
     state.foreground = foreground;
-    if (!foreground)
-        for (KeyboardDevice *keyboard : state.keyboards) keyboard->lose_foreground();
+    if (foreground) return;
+    for (DirectDraw *ddraw : state.ddraws) ddraw->lose_foreground();
+    for (KeyboardDevice *keyboard : state.keyboards) keyboard->lose_foreground();
 }
 
 void reset() {

@@ -12,6 +12,7 @@
 
 namespace standin {
 
+class DirectDraw;
 class Surface;
 class Palette;
 class KeyboardDevice;
@@ -40,6 +41,7 @@ struct DisplayState {
     // By interface pointer, to check pointers handed in without dereferencing them.
     std::unordered_map<const IDirectDrawSurface *, Surface *> surfaces;
     std::unordered_map<const IDirectDrawPalette *, Palette *> palettes;
+    std::vector<DirectDraw *> ddraws;
     std::vector<KeyboardDevice *> keyboards;
     Surface *shown = nullptr; // the primary surface on display, or null
 

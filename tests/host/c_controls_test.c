@@ -69,7 +69,7 @@ static void display_capture(GfxBitmap *screen) {
     CHECK(standin_write_gif("c_controls_empty.gif") == -1);
 }
 
-static void keys_and_foreground(void) {
+static void keys_and_foreground(GfxBitmap *screen) {
     const unsigned char *key = export_key();
     CHECK(_do_install_keyboard() == 0);
     standin_set_key(KEY_SPACE, 1);
@@ -80,14 +80,18 @@ static void keys_and_foreground(void) {
     CHECK(poll_keyboard() == STANDIN_OK && key[KEY_SPACE] == 0 && key[KEY_UP] == 0);
 
     /* The window goes to the background: the loss is told once, then the keyboard stays unacquired;
-     * back in the foreground, the host installs the keyboard again. */
+     * back in the foreground, the host installs the keyboard again. The display's flipping chain goes
+     * too (it cannot be locked), and the first flip back in the foreground restores it. */
     standin_set_foreground(0);
+    CHECK(bitmap_lock(screen) == NULL);
     CHECK(poll_keyboard() == STANDIN_DIERR_INPUTLOST);
     CHECK(poll_keyboard() == STANDIN_DIERR_NOTACQUIRED);
     remove_keyboard();
     CHECK(_do_install_keyboard() == -1);
     remove_keyboard();
     standin_set_foreground(1);
+    flip(screen);
+    CHECK(bitmap_lock(screen) == screen && bitmap_unlock(screen) == STANDIN_OK);
     CHECK(_do_install_keyboard() == 0);
     standin_set_key(KEY_ESC, 1);
     CHECK(poll_keyboard() == STANDIN_OK && (key[KEY_ESC] & 0x80));
@@ -145,7 +149,7 @@ int main(void) {
     }
     screen = export_screen();
     display_capture(screen);
-    keys_and_foreground();
+    keys_and_foreground(screen);
     call_log(screen);
     memory_and_runtime();
     brivola_exit();

@@ -238,6 +238,7 @@ TEST_F(Blt, RefusedBlitsWriteNothing) {
     EXPECT_STATUS(DDERR_SURFACELOST, dest->Blt(nullptr, source, nullptr, DDBLT_WAIT, nullptr));
     EXPECT_STATUS(DDERR_SURFACELOST, dest->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx));
     ASSERT_STATUS(DD_OK, dest->Restore());
+    write_pixels(dest, before); // a restored surface holds no picture
     EXPECT_STATUS(DDERR_SURFACELOST, dest->Blt(nullptr, source, nullptr, DDBLT_WAIT, nullptr))
         << "source lost";
     ASSERT_STATUS(DD_OK, source->Restore());

@@ -3,6 +3,7 @@
 #include "ddraw_fixture.h"
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -179,6 +180,59 @@ TEST_F(Surfaces, LostSurfacesRefuseUntilRestored) {
     EXPECT_STATUS(DDERR_SURFACELOST, memory->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr));
     ASSERT_STATUS(DD_OK, memory->Restore());
     EXPECT_STATUS(DD_OK, back->Blt(nullptr, memory, nullptr, DDBLT_WAIT, nullptr));
+}
+
+// Restored memory holds the stand-in's own pattern, the same every time and never a flat colour, so a
+// host that does not draw again after a restore shows it.
+TEST_F(Surfaces, RestoredMemoryHoldsAFixedPatternNotThePicture) {
+    set_mode(8, 8);
+    IDirectDrawSurface *memory = offscreen(8, 8);
+    ASSERT_NE(memory, nullptr);
+    const std::vector<uint8_t> picture = pattern(8, 8);
+    std::vector<std::vector<uint8_t>> restored;
+    for (int round = 0; round < 2; ++round) {
+        for (IDirectDrawSurface *surface : {back, primary, memory}) write_pixels(surface, picture);
+        standin::lose_surfaces();
+        ASSERT_STATUS(DD_OK, primary->Restore());
+        ASSERT_STATUS(DD_OK, memory->Restore());
+        for (IDirectDrawSurface *surface : {back, primary, memory}) restored.push_back(pixels_of(surface));
+    }
+    for (const std::vector<uint8_t> &pixels : restored) {
+        EXPECT_EQ(pixels, restored[0]);
+        EXPECT_NE(pixels, picture);
+        EXPECT_GT(std::set<uint8_t>(pixels.begin(), pixels.end()).size(), 8u);
+    }
+}
+
+// The window leaves the foreground: an exclusive display's chain is lost, and comes back only with the
+// foreground; system-memory surfaces and displays of the normal level keep theirs.
+TEST_F(Surfaces, LeavingTheForegroundLosesTheExclusiveChain) {
+    IDirectDrawSurface *normal_level = offscreen(8, 8);
+    ASSERT_NE(normal_level, nullptr);
+    set_mode(8, 8);
+    IDirectDrawSurface *memory = offscreen(8, 8);
+    ASSERT_NE(memory, nullptr);
+    standin::set_foreground(false);
+    DDSURFACEDESC desc;
+    std::memset(&desc, 0, sizeof desc);
+    desc.dwSize = sizeof desc;
+    EXPECT_STATUS(DDERR_SURFACELOST, primary->Flip(nullptr, 0));
+    EXPECT_STATUS(DDERR_SURFACELOST, back->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr));
+    for (IDirectDrawSurface *kept : {memory, normal_level}) {
+        ASSERT_STATUS(DD_OK, kept->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr));
+        EXPECT_STATUS(DD_OK, kept->Unlock(&desc));
+    }
+    EXPECT_STATUS(DDERR_WRONGMODE, primary->Restore());
+    EXPECT_STATUS(DDERR_WRONGMODE, primary->Restore()) << "as often as it is asked";
+    standin::set_foreground(true);
+    EXPECT_STATUS(DDERR_SURFACELOST, primary->Flip(nullptr, 0)) << "lost until restored";
+    ASSERT_STATUS(DD_OK, primary->Restore());
+    EXPECT_STATUS(DD_OK, primary->Flip(nullptr, 0));
+    // Away and back between two calls: the chain is lost all the same.
+    standin::set_foreground(false);
+    standin::set_foreground(true);
+    EXPECT_STATUS(DDERR_SURFACELOST, primary->Flip(nullptr, 0));
+    normal_level->Release();
 }
 
 TEST_F(Surfaces, ReferenceCountsAndWhatReleaseDestroys) {

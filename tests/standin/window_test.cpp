@@ -80,6 +80,45 @@ TEST_F(Window, FlipsAreShownScaledWithTheDisplayedColours) {
     EXPECT_GT(standin::vblank_count(), before);
 }
 
+// The host's event loop learns that its window lost the focus or was minimised: the display's flipping
+// chain is lost, and cannot be restored while the window is not in the foreground (the dummy driver
+// never gives it the focus back). News of another window changes nothing.
+TEST_F(Window, FocusLossAndMinimisingLoseTheChain) {
+    ASSERT_STATUS(DD_OK, ddraw->SetCooperativeLevel(handle(), DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN));
+    allow_mode(kW, kH);
+    ASSERT_STATUS(DD_OK, ddraw->SetDisplayMode(kW, kH, 8));
+    const struct {
+        const char *what;
+        Uint8 event;
+        bool ours;
+        HRESULT flip;
+    } cases[] = {
+        {"our window lost the focus", SDL_WINDOWEVENT_FOCUS_LOST, true, DDERR_SURFACELOST},
+        {"our window was minimised", SDL_WINDOWEVENT_MINIMIZED, true, DDERR_SURFACELOST},
+        {"another window lost the focus", SDL_WINDOWEVENT_FOCUS_LOST, false, DD_OK},
+        {"our window was moved", SDL_WINDOWEVENT_MOVED, true, DD_OK},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        DDSURFACEDESC desc = primary_desc();
+        ASSERT_STATUS(DD_OK, ddraw->CreateSurface(&desc, &primary, nullptr));
+        ASSERT_STATUS(DD_OK, primary->Flip(nullptr, 0));
+        SDL_Event event = {};
+        event.type = SDL_WINDOWEVENT;
+        event.window.windowID = SDL_GetWindowID(window) + (c.ours ? 0 : 1);
+        event.window.event = c.event;
+        ASSERT_EQ(SDL_PushEvent(&event), 1);
+        SDL_PumpEvents();
+        EXPECT_STATUS(c.flip, primary->Flip(nullptr, 0));
+        if (c.flip == DDERR_SURFACELOST) {
+            EXPECT_STATUS(DDERR_WRONGMODE, primary->Restore());
+        }
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        EXPECT_EQ(primary->Release(), 0u);
+        primary = nullptr;
+    }
+}
+
 TEST_F(Window, KeyboardNeedsTheWindowsFocus) {
     if (SDL_GetKeyboardFocus() == window) GTEST_SKIP() << "the dummy driver gave the window the focus";
     IDirectInputA *dinput = nullptr;

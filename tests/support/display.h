@@ -15,5 +15,11 @@ void pump_messages();
 // 0xCB cursor left), the way a user would: on Windows through the X server under Wine (xdotool), on
 // the stand-in through its headless key state. False when the key cannot be pressed.
 bool press_key(int key_number, bool down);
+// Another program takes the foreground from the test's window, as a user switching away would, and
+// keeps it until return_to_foreground gives it back: on Windows a program of its own shows a window
+// and is ended again; on the stand-in the control interface switches. False when the switch did not
+// happen in a few seconds.
+bool leave_foreground();
+bool return_to_foreground();
 // The pixels of the visible surface of the screen (width * height colour numbers, row after row).
 std::vector<uint8_t> visible_pixels(GfxBitmap *screen);

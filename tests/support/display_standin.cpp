@@ -18,6 +18,16 @@ bool press_key(int key_number, bool down) {
     return true;
 }
 
+bool leave_foreground() {
+    standin::set_foreground(false);
+    return true;
+}
+
+bool return_to_foreground() {
+    standin::set_foreground(true);
+    return true;
+}
+
 std::vector<uint8_t> visible_pixels(GfxBitmap *) {
     return standin::visible_frame().pixels;
 }

@@ -65,6 +65,52 @@ bool press_key(int key_number, bool down) {
     return true;
 }
 
+namespace {
+
+// The program that has the foreground while the test's window is away.
+PROCESS_INFORMATION foreground_taker = {};
+
+// Waits, letting the window handle its messages, until the foreground is (or is not) the test's
+// window; false after 10 s.
+bool wait_for_foreground(bool ours) {
+    const HWND window = static_cast<HWND>(test_window());
+    for (int i = 0; i < 500; ++i) {
+        pump_messages();
+        if ((GetForegroundWindow() == window) == ours) return true;
+        Sleep(20);
+    }
+    return false;
+}
+
+} // namespace
+
+bool leave_foreground() {
+    // foreground_taker.exe lies beside the test program.
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    char *slash = std::strrchr(path, '\\');
+    if (length == 0 || length >= sizeof path || slash == nullptr) return false;
+    std::strcpy(slash + 1, "foreground_taker.exe");
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    if (!CreateProcessA(path, nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &foreground_taker))
+        return false;
+    return wait_for_foreground(false);
+}
+
+bool return_to_foreground() {
+    if (foreground_taker.hProcess != nullptr) {
+        TerminateProcess(foreground_taker.hProcess, 0);
+        WaitForSingleObject(foreground_taker.hProcess, 5000);
+        CloseHandle(foreground_taker.hProcess);
+        CloseHandle(foreground_taker.hThread);
+        foreground_taker = PROCESS_INFORMATION{};
+    }
+    SetForegroundWindow(static_cast<HWND>(test_window()));
+    return wait_for_foreground(true);
+}
+
 std::vector<uint8_t> visible_pixels(GfxBitmap *screen) {
     std::vector<uint8_t> pixels;
     DDSURFACEDESC desc;

@@ -91,7 +91,9 @@ void set_surface_memory_cap(size_t bytes);
 // Surfaces created from now on have rows this many bytes wider than their width (default 0).
 void set_pitch_padding(int bytes);
 // Every surface loses its memory: Blt, Lock and Flip answer DDERR_SURFACELOST until Restore is called
-// on it (Restore of a primary surface restores its back buffer too). Restored pixels are unspecified.
+// on it (Restore of a primary surface restores its back buffer too). Restored memory holds no picture:
+// every restore fills it with the same pattern of the stand-in's, so a host that does not draw again
+// shows that pattern.
 void lose_surfaces();
 // Bytes of pixel memory held by the surfaces that exist now.
 size_t surface_memory_in_use();
@@ -131,7 +133,10 @@ void set_key(int key_number, bool down);
 // Whether the host's window is in the foreground (headless default: true). Leaving the foreground
 // loses the keyboard's acquisition, as on Windows: GetDeviceState then answers DIERR_INPUTLOST once and
 // DIERR_NOTACQUIRED afterwards until Acquire succeeds again; Acquire is refused with
-// DIERR_OTHERAPPHASPRIO while in the background.
+// DIERR_OTHERAPPHASPRIO while in the background. An exclusive display loses its flipping chain too
+// (Flip, Lock and Blt answer DDERR_SURFACELOST): Restore answers DDERR_WRONGMODE while in the background
+// and restores it, as lose_surfaces says, once back. An SDL window leaves the foreground when it loses
+// the keyboard focus or is minimised, as the host's event loop pumps the news.
 void set_foreground(bool foreground);
 
 // ---- Everything -------------------------------------------------------------------------------------
