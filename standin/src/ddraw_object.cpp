@@ -63,9 +63,13 @@ DirectDraw::DirectDraw() : backend_(make_headless_backend()) {
 DirectDraw::~DirectDraw() {
     auto &ddraws = display_state().ddraws;
     ddraws.erase(std::remove(ddraws.begin(), ddraws.end(), this), ddraws.end());
-    // Surfaces first: they hold references to the palettes attached to them.
+    // What the host still holds goes with the display object, leaving objects that answer
+    // DDERR_INVALIDOBJECT until their last Release frees them. Surfaces first: they hold references to
+    // the palettes attached to them.
     primary_ = nullptr;
+    for (std::unique_ptr<Surface> &surface : surfaces_) surface.release()->orphan();
     surfaces_.clear();
+    for (std::unique_ptr<Palette> &palette : palettes_) palette.release()->orphan();
     palettes_.clear();
     end_mode();
 }

@@ -1,5 +1,5 @@
 // The stand-in's DirectDraw object: cooperative level and display mode, the factory of surfaces and
-// palettes, and their owner (its final Release destroys those still alive).
+// palettes, and their owner (its final Release takes those still alive along).
 #pragma once
 
 #include "backend.h"

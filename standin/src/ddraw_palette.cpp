@@ -23,7 +23,7 @@ bool valid_range(DWORD start, DWORD count) {
 } // namespace
 
 Palette::Palette(DirectDraw &owner, const PALETTEENTRY *entries)
-    : owner_(owner), name_("palette " + std::to_string(++display_state().palettes_numbered)) {
+    : owner_(&owner), name_("palette " + std::to_string(++display_state().palettes_numbered)) {
     std::copy(entries, entries + 256, entries_.begin());
     display_state().palettes[this] = this;
 }
@@ -35,29 +35,41 @@ Palette::~Palette() {
 Palette *Palette::find(const IDirectDrawPalette *palette) {
     const auto &palettes = display_state().palettes;
     auto found = palettes.find(palette);
-    return found != palettes.end() ? found->second : nullptr;
+    return found != palettes.end() && found->second->owner_ != nullptr ? found->second : nullptr;
 }
 
 HRESULT Palette::SetEntries(DWORD flags, DWORD start, DWORD count, LPPALETTEENTRY entries) {
     return logged_call(
         name_, "SetEntries", [&] { return std::string(range_text(flags, start, count)); },
-        [&] { return set_entries(flags, start, count, entries); });
+        [&] { return owner_ == nullptr ? DDERR_INVALIDOBJECT : set_entries(flags, start, count, entries); });
 }
 
 HRESULT Palette::GetEntries(DWORD flags, DWORD base, DWORD count, LPPALETTEENTRY entries) {
     return logged_call(
         name_, "GetEntries", [&] { return std::string(range_text(flags, base, count)); },
-        [&] { return get_entries(flags, base, count, entries); });
+        [&] { return owner_ == nullptr ? DDERR_INVALIDOBJECT : get_entries(flags, base, count, entries); });
 }
 
 ULONG Palette::Release() {
     ULONG result;
-    if (release_reference(name_, &refs_, &result) && refs_ == 0) owner_.destroy_palette(this);
+    if (release_reference(name_, &refs_, &result) && refs_ == 0) drop_last_reference();
     return result;
 }
 
 void Palette::drop_ref() {
-    if (--refs_ == 0) owner_.destroy_palette(this);
+    if (--refs_ == 0) drop_last_reference();
+}
+
+void Palette::orphan() {
+    owner_ = nullptr;
+    live_.end();
+}
+
+void Palette::drop_last_reference() {
+    if (owner_ != nullptr)
+        owner_->destroy_palette(this);
+    else
+        delete this;
 }
 
 HRESULT Palette::set_entries(DWORD flags, DWORD start, DWORD count, const PALETTEENTRY *entries) {

@@ -24,6 +24,10 @@ class Palette final : public IDirectDrawPalette {
     HRESULT GetEntries(DWORD flags, DWORD base, DWORD count, LPPALETTEENTRY entries) override;
     ULONG Release() override;
 
+    // The DirectDraw object is gone, and the palette with it: what is left answers DDERR_INVALIDOBJECT
+    // until its last reference goes.
+    void orphan();
+
     // The live palette behind an interface pointer, or null for anything else (not dereferenced).
     static Palette *find(const IDirectDrawPalette *palette);
     const std::string &name() const { return name_; }
@@ -33,11 +37,12 @@ class Palette final : public IDirectDrawPalette {
     void drop_ref();
 
   private:
+    void drop_last_reference();
     HRESULT set_entries(DWORD flags, DWORD start, DWORD count, const PALETTEENTRY *entries);
     HRESULT get_entries(DWORD flags, DWORD base, DWORD count, PALETTEENTRY *entries) const;
 
     LiveCount live_;
-    DirectDraw &owner_;
+    DirectDraw *owner_; // null once the DirectDraw object is gone
     std::string name_;
     ULONG refs_ = 1;
     std::array<PALETTEENTRY, 256> entries_;

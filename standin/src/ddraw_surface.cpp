@@ -34,7 +34,7 @@ std::string palette_text(const IDirectDrawPalette *palette) {
 
 Surface::Surface(DirectDraw &owner, Kind kind, int width, int height, LONG pitch, PixelMemory pixels,
                  size_t bytes)
-    : owner_(owner), kind_(kind), name_("surface " + std::to_string(++display_state().surfaces_numbered)),
+    : owner_(&owner), kind_(kind), name_("surface " + std::to_string(++display_state().surfaces_numbered)),
       width_(width), height_(height), pitch_(pitch), pixels_(std::move(pixels)), bytes_(bytes) {
     DisplayState &state = display_state();
     state.surfaces[this] = this;
@@ -45,19 +45,34 @@ Surface::~Surface() {
     DisplayState &state = display_state();
     state.surfaces.erase(this);
     state.memory_in_use -= bytes_;
-    // The display goes to another primary surface if one is left (of another DirectDraw object).
-    if (state.shown == this) {
-        state.shown = nullptr;
-        for (const auto &live : state.surfaces)
-            if (live.second->kind_ == kPrimary) state.shown = live.second;
-    }
+    stop_showing();
     if (palette_ != nullptr) palette_->drop_ref();
+}
+
+void Surface::stop_showing() {
+    DisplayState &state = display_state();
+    if (state.shown != this) return;
+    state.shown = nullptr;
+    for (const auto &live : state.surfaces)
+        if (live.second != this && live.second->kind_ == kPrimary && live.second->owner_ != nullptr)
+            state.shown = live.second;
+}
+
+void Surface::orphan() {
+    owner_ = nullptr;
+    live_.end();
+    display_state().memory_in_use -= bytes_;
+    bytes_ = 0;
+    pixels_.reset();
+    stop_showing();
+    if (palette_ != nullptr) palette_->drop_ref();
+    palette_ = nullptr;
 }
 
 Surface *Surface::find(const IDirectDrawSurface *surface) {
     const auto &surfaces = display_state().surfaces;
     auto found = surfaces.find(surface);
-    return found != surfaces.end() ? found->second : nullptr;
+    return found != surfaces.end() && found->second->owner_ != nullptr ? found->second : nullptr;
 }
 
 std::string Surface::name_of(const IDirectDrawSurface *surface) {
@@ -68,27 +83,26 @@ std::string Surface::name_of(const IDirectDrawSurface *surface) {
 
 HRESULT Surface::GetAttachedSurface(LPDDSCAPS caps, IDirectDrawSurface **attached) {
     if (attached != nullptr) *attached = nullptr;
-    return logged_call(
-        name_, "GetAttachedSurface",
+    return call(
+        "GetAttachedSurface",
         [&] { return std::string("caps=" + (caps != nullptr ? hex(caps->dwCaps) : "null")); },
         [&] { return get_attached_surface(caps, attached); });
 }
 
 HRESULT Surface::Flip(IDirectDrawSurface *target_override, DWORD flags) {
-    return logged_call(
-        name_, "Flip",
-        [&] { return std::string("target=" + name_of(target_override) + " flags=" + hex(flags)); },
+    return call(
+        "Flip", [&] { return std::string("target=" + name_of(target_override) + " flags=" + hex(flags)); },
         [&] { return flip(target_override, flags); });
 }
 
 HRESULT Surface::Restore() {
-    return logged_call(
-        name_, "Restore", [&] { return std::string(""); }, [&] { return restore(); });
+    return call(
+        "Restore", [&] { return std::string(""); }, [&] { return restore(); });
 }
 
 HRESULT Surface::SetPalette(LPDIRECTDRAWPALETTE palette) {
-    return logged_call(
-        name_, "SetPalette", [&] { return std::string("palette=" + palette_text(palette)); },
+    return call(
+        "SetPalette", [&] { return std::string("palette=" + palette_text(palette)); },
         [&] { return set_palette(palette); });
 }
 
@@ -97,14 +111,14 @@ HRESULT Surface::SetColorKey(DWORD flags, LPDDCOLORKEY key) {
     args += key == nullptr ? " key=null"
                            : " low=" + std::to_string(key->dwColorSpaceLowValue) +
                                  " high=" + std::to_string(key->dwColorSpaceHighValue);
-    return logged_call(
-        name_, "SetColorKey", [&] { return std::string(std::move(args)); },
+    return call(
+        "SetColorKey", [&] { return std::string(std::move(args)); },
         [&] { return set_color_key(flags, key); });
 }
 
 HRESULT Surface::Lock(LPRECT rect, LPDDSURFACEDESC desc, DWORD flags, HANDLE event) {
-    return logged_call(
-        name_, "Lock",
+    return call(
+        "Lock",
         [&] {
             const std::string size = desc != nullptr ? std::to_string(desc->dwSize) : "null";
             return std::string("rect=" + rect_text(rect) + " size=" + size + " flags=" + hex(flags) +
@@ -118,14 +132,14 @@ HRESULT Surface::Unlock(LPVOID surface_data) {
                        : surface_data == lock_desc_   ? "desc"
                        : surface_data == lock_pixels_ ? "pixels"
                                                       : "other";
-    return logged_call(
-        name_, "Unlock", [&] { return std::string(std::string("data=") + data); }, [&] { return unlock(); });
+    return call(
+        "Unlock", [&] { return std::string(std::string("data=") + data); }, [&] { return unlock(); });
 }
 
 HRESULT Surface::Blt(LPRECT dest_rect, IDirectDrawSurface *source, LPRECT source_rect, DWORD flags,
                      LPDDBLTFX fx) {
-    return logged_call(
-        name_, "Blt",
+    return call(
+        "Blt",
         [&] {
             return std::string("dest=" + rect_text(dest_rect) + " source=" + name_of(source) + " src=" +
                                rect_text(source_rect) + " flags=" + hex(flags) + " fx=" + fx_text(fx));
@@ -136,8 +150,14 @@ HRESULT Surface::Blt(LPRECT dest_rect, IDirectDrawSurface *source, LPRECT source
 ULONG Surface::Release() {
     // A back buffer lives as long as its chain: the chain's own reference is not the caller's to drop.
     ULONG result;
-    if (release_reference(name_, &refs_, &result, kind_ == kBackBuffer ? 1 : 0) && refs_ == 0)
-        owner_.destroy_surface(this);
+    if (!release_reference(name_, &refs_, &result, kind_ == kBackBuffer ? 1 : 0) || refs_ != 0) return result;
+    if (owner_ != nullptr) {
+        owner_->destroy_surface(this);
+    } else {
+        // What is left of a chain goes whole, as the chain would have.
+        delete back_buffer_;
+        delete this;
+    }
     return result;
 }
 
@@ -164,7 +184,7 @@ void Surface::show() {
     view.width = width_;
     view.height = height_;
     view.palette = palette_ != nullptr ? palette_->entries() : nullptr;
-    owner_.backend().present(view);
+    owner_->backend().present(view);
     DisplayState &state = display_state();
     if (state.capture) state.frames.push_back(frame());
 }
@@ -196,7 +216,7 @@ HRESULT Surface::flip(IDirectDrawSurface *target_override, DWORD flags) {
     if (locked_ || back_buffer_->locked_) return DDERR_SURFACEBUSY;
     if (lost_ || back_buffer_->lost_) return DDERR_SURFACELOST;
     // The back buffer's picture becomes the visible one; the back buffer gets what was visible.
-    owner_.backend().wait_for_flip();
+    owner_->backend().wait_for_flip();
     std::swap(pixels_, back_buffer_->pixels_);
     show();
     return DD_OK;
@@ -205,7 +225,7 @@ HRESULT Surface::flip(IDirectDrawSurface *target_override, DWORD flags) {
 HRESULT Surface::restore() {
     if (!lost_ && (back_buffer_ == nullptr || !back_buffer_->lost_)) return DD_OK;
     // While another program has the display, the chain's memory is its mode's, not ours.
-    if (kind_ != kOffscreen && !owner_.in_foreground()) return DDERR_WRONGMODE;
+    if (kind_ != kOffscreen && !owner_->in_foreground()) return DDERR_WRONGMODE;
     if (lost_) come_back();
     if (back_buffer_ != nullptr && back_buffer_->lost_) back_buffer_->come_back();
     return DD_OK;
@@ -230,7 +250,7 @@ HRESULT Surface::set_palette(IDirectDrawPalette *palette) {
     if (display_state().shown == this) {
         FrameView view{pixels_.get(), pitch_, width_, height_,
                        palette_ != nullptr ? palette_->entries() : nullptr};
-        owner_.backend().present(view);
+        owner_->backend().present(view);
     }
     return DD_OK;
 }

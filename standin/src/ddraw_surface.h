@@ -5,6 +5,7 @@
 #include "standin/ddraw.h"
 #include "standin/display_control.h"
 
+#include "call_log.h"
 #include "display_state.h"
 #include "pixel_memory.h"
 
@@ -40,6 +41,10 @@ class Surface final : public IDirectDrawSurface {
                 LPDDBLTFX fx) override;
     ULONG Release() override;
 
+    // The DirectDraw object is gone, and the surface with it: its memory and palette are let go, and
+    // what is left answers DDERR_INVALIDOBJECT to every call until its last Release frees it.
+    void orphan();
+
     // The live surface behind an interface pointer, or null for anything else (not dereferenced).
     static Surface *find(const IDirectDrawSurface *surface);
     // "surface N" for a live surface, "null", or "other".
@@ -58,6 +63,12 @@ class Surface final : public IDirectDrawSurface {
     void show();
 
   private:
+    // A logged call of this surface; one of a surface whose DirectDraw object is gone does nothing.
+    template <typename Args, typename Body> HRESULT call(const char *op, Args args, Body body) {
+        return logged_call(name_, op, args, [&] { return owner_ == nullptr ? DDERR_INVALIDOBJECT : body(); });
+    }
+    // Another primary surface, if one is left (of another DirectDraw object), is shown instead of this.
+    void stop_showing();
     struct Area {
         int x, y, width, height;
     };
@@ -79,7 +90,7 @@ class Surface final : public IDirectDrawSurface {
     void come_back();
 
     LiveCount live_;
-    DirectDraw &owner_;
+    DirectDraw *owner_; // null once the DirectDraw object is gone
     Kind kind_;
     std::string name_;
     ULONG refs_ = 1;

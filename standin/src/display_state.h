@@ -52,13 +52,21 @@ struct DisplayState {
 
 DisplayState &display_state();
 
-// A member of every platform object: counts it in live_objects while it exists.
+// A member of every platform object: counts it in live_objects while it exists, or until it went with
+// the DirectDraw object that made it (end).
 class LiveCount {
   public:
     LiveCount() { ++display_state().live_objects; }
-    ~LiveCount() { --display_state().live_objects; }
+    ~LiveCount() { end(); }
     LiveCount(const LiveCount &) = delete;
     LiveCount &operator=(const LiveCount &) = delete;
+    void end() {
+        if (counted_) --display_state().live_objects;
+        counted_ = false;
+    }
+
+  private:
+    bool counted_ = true;
 };
 
 } // namespace standin

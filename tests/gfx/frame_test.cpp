@@ -45,4 +45,20 @@ TEST(Frame, StartsAgainAfterShutdown) {
     brivola_exit();
 }
 
+// A host that destroys its bitmaps only after the shutdown: their surfaces went with the display
+// object, and destroying them afterwards is harmless.
+TEST(Frame, BitmapsDestroyedAfterShutdown) {
+    ASSERT_EQ(brivola_init(test_instance(), test_window()), 0);
+    ASSERT_EQ(_do_set_gfx_mode(1, 320, 200), 0);
+    GfxBitmap *bitmap = create_bitmap(16, 16);
+    GfxBitmap *part = create_sub_bitmap(bitmap, 4, 4, 8, 8);
+    ASSERT_NE(bitmap, nullptr);
+    brivola_exit();
+    destroy_bitmap(part);
+    destroy_bitmap(bitmap);
+    ASSERT_EQ(brivola_init(test_instance(), test_window()), 0);
+    ASSERT_EQ(_do_set_gfx_mode(1, 320, 200), 0) << "the library starts again";
+    brivola_exit();
+}
+
 } // namespace

@@ -74,6 +74,32 @@ TEST_F(Chain, PaletteEntriesAreTheHostsAll256) {
     EXPECT_ANSWER(DD_OK, primary->Flip(nullptr, 0));
 }
 
+// The DirectDraw object goes, and the surfaces and palettes it made go with it: what the host still
+// holds answers DDERR_INVALIDOBJECT, and releasing it is harmless.
+TEST_F(Chain, ObjectsGoWithTheirDirectDrawObject) {
+    set_mode();
+    IDirectDrawSurface *memory = offscreen(8, 8);
+    ASSERT_NE(memory, nullptr);
+    PALETTEENTRY entries[256] = {};
+    IDirectDrawPalette *palette = nullptr;
+    ASSERT_ANSWER(DD_OK, ddraw->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries, &palette, nullptr));
+    EXPECT_EQ(ddraw->Release(), 0u);
+    ddraw = nullptr;
+    // Wine differs: there only Release of such an object is safe, every other call crashes.
+    if (!on_wine()) {
+        DDSURFACEDESC desc = sized<DDSURFACEDESC>();
+        EXPECT_ANSWER(DDERR_INVALIDOBJECT, memory->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr));
+        DDBLTFX fx = fill_fx(1);
+        EXPECT_ANSWER(DDERR_INVALIDOBJECT,
+                      memory->Blt(nullptr, nullptr, nullptr, DDBLT_WAIT | DDBLT_COLORFILL, &fx));
+        EXPECT_ANSWER(DDERR_INVALIDOBJECT, palette->SetEntries(0, 0, 1, entries));
+        EXPECT_ANSWER(DDERR_INVALIDOBJECT, palette->GetEntries(0, 0, 1, entries));
+    }
+    // Wine differs too: a palette released after such a surface crashes, so the palette goes first.
+    EXPECT_EQ(palette->Release(), 0u);
+    EXPECT_EQ(memory->Release(), 0u);
+}
+
 TEST_F(Chain, WaitingForTheVerticalBlank) {
     set_mode();
     EXPECT_ANSWER(DD_OK, ddraw->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr));

@@ -264,4 +264,36 @@ TEST_F(Surfaces, ReferenceCountsAndWhatReleaseDestroys) {
     ASSERT_STATUS(DD_OK, DirectDrawCreate(nullptr, &ddraw, nullptr));
 }
 
+// What the host still holds when the DirectDraw object goes holds no memory and answers
+// DDERR_INVALIDOBJECT, also as the source of a blit; its last Release frees it, a chain's with its
+// back buffer. Another DirectDraw object's surfaces stay as they were.
+TEST_F(Surfaces, WhatOutlivesItsDirectDrawObject) {
+    IDirectDraw *other = nullptr;
+    ASSERT_STATUS(DD_OK, DirectDrawCreate(nullptr, &other, nullptr));
+    ASSERT_STATUS(DD_OK, other->SetCooperativeLevel(standin::headless_window(), DDSCL_NORMAL));
+    DDSURFACEDESC desc = offscreen_desc(4, 4);
+    IDirectDrawSurface *elsewhere = nullptr;
+    ASSERT_STATUS(DD_OK, other->CreateSurface(&desc, &elsewhere, nullptr));
+    const int live_before = standin::live_objects(); // this test's DirectDraw object among them
+    set_mode(8, 8);
+    IDirectDrawSurface *memory = offscreen(4, 4);
+    ASSERT_NE(memory, nullptr);
+
+    EXPECT_EQ(ddraw->Release(), 0u);
+    ddraw = nullptr;
+    EXPECT_EQ(standin::live_objects(), live_before - 1) << "only the other object and its surface";
+    EXPECT_EQ(standin::surface_memory_in_use(), 8u * 4) << "only the other object's surface";
+    EXPECT_STATUS(DDERR_INVALIDOBJECT, primary->Flip(nullptr, 0));
+    EXPECT_STATUS(DDERR_INVALIDOBJECT, back->Restore());
+    EXPECT_STATUS(DDERR_INVALIDOBJECT, memory->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr));
+    EXPECT_STATUS(DDERR_INVALIDOBJECT, elsewhere->Blt(nullptr, memory, nullptr, DDBLT_WAIT, nullptr));
+    EXPECT_STATUS(DD_OK, elsewhere->Blt(nullptr, elsewhere, nullptr, DDBLT_WAIT, nullptr));
+    EXPECT_EQ(back->Release(), 1u) << "the back buffer still goes with its chain";
+    EXPECT_EQ(primary->Release(), 0u);
+    EXPECT_EQ(memory->Release(), 0u);
+    EXPECT_EQ(elsewhere->Release(), 0u);
+    EXPECT_EQ(other->Release(), 0u);
+    ASSERT_STATUS(DD_OK, DirectDrawCreate(nullptr, &ddraw, nullptr));
+}
+
 } // namespace
