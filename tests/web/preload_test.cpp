@@ -16,7 +16,11 @@ namespace {
 
 class Preloaded : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_EQ(brivola_init(test_instance(), test_window()), 0); }
+    // Memory bitmaps, and so the PCX reader, need a display mode.
+    void SetUp() override {
+        ASSERT_EQ(brivola_init(test_instance(), test_window()), 0);
+        ASSERT_EQ(_do_set_gfx_mode(1, 320, 200), 0);
+    }
     void TearDown() override { brivola_exit(); }
 };
 
