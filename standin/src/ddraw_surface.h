@@ -55,7 +55,6 @@ class Surface final : public IDirectDrawSurface {
     Surface *back_buffer() const { return back_buffer_; }
     void attach_back_buffer(Surface *back_buffer) { back_buffer_ = back_buffer; }
     void lose() { lost_ = true; }
-    bool lost() const { return lost_; }
     const Palette *palette() const { return palette_; }
     // The picture with the displayed colours (all black without a palette).
     Frame frame() const;
