@@ -18,8 +18,10 @@ std::vector<DisplayMode> usual_display_modes() {
 }
 
 DisplayState &display_state() {
-    static DisplayState state;
-    return state;
+    // Never destroyed: objects that went with their DirectDraw object but that a host never released
+    // stay reachable through it to the end of the program, as the live ones do through their owner.
+    static DisplayState *state = new DisplayState;
+    return *state;
 }
 
 void set_surface_memory_cap(size_t bytes) {
