@@ -1,7 +1,8 @@
-// The pixel loops of Blt. Fills go a row at a time through memset, copies a row at a time through a
-// loop that keeps its speed wherever the rows lie (memmove when they overlap), both in one go for the
-// whole area when its rows are contiguous; the colour-key copy takes 16 pixels at a time with SSE2,
-// skipping runs that are all transparent and storing runs that are all opaque unchanged.
+// The pixel loops of Blt. Fills go a row at a time through memset, copies a row at a time through
+// memmove (or a loop of their own where the destination lies just past the source modulo 4096, where
+// memmove slows down), both in one go for the whole area when its rows are contiguous; the colour-key copy
+// takes 16 pixels at a time with SSE2, skipping runs that are all transparent and storing runs that are all
+// opaque unchanged.
 #include "blitter.h"
 
 #include <cstring>
@@ -37,7 +38,7 @@ bool disjoint(const uint8_t *dest, const uint8_t *source, size_t n) {
 // Copies n bytes between disjoint blocks, 64 at a time with all four loads before the stores. The C
 // library's copy slows down tenfold when the destination starts a few bytes past the source modulo 4096
 // (the processor takes each load for one that depends on a store just made to the same low 12 bits);
-// this loop keeps its speed at every placement, and saves the call on short rows.
+// this loop keeps its speed there. Elsewhere the C library's copy, with wider registers, is faster.
 void copy_disjoint(uint8_t *dest, const uint8_t *source, size_t n) {
     size_t i = 0;
 #if defined(__SSE2__)
@@ -55,9 +56,16 @@ void copy_disjoint(uint8_t *dest, const uint8_t *source, size_t n) {
     std::memcpy(dest + i, source + i, n - i);
 }
 
+// Whether the destination starts 1 to 63 bytes past the source modulo 4096, where the C library's copy
+// slows down.
+bool just_past(const uint8_t *dest, const uint8_t *source) {
+    const uintptr_t gap = (reinterpret_cast<uintptr_t>(dest) - reinterpret_cast<uintptr_t>(source)) & 4095;
+    return gap != 0 && gap < 64;
+}
+
 // A copy as memmove makes it.
 void copy_block(uint8_t *dest, const uint8_t *source, size_t n) {
-    if (disjoint(dest, source, n))
+    if (just_past(dest, source) && disjoint(dest, source, n))
         copy_disjoint(dest, source, n);
     else
         std::memmove(dest, source, n);
