@@ -7,6 +7,8 @@
 #ifndef WINBRIV_KEYS_H
 #define WINBRIV_KEYS_H
 
+/* The table keeps its columns aligned. */
+/* clang-format off */
 /* The main block */
 #define KEY_ESC              0x01 /* Escape */
 #define KEY_1                0x02
@@ -125,5 +127,6 @@
 #define KEY_KP_EQUALS        0x8D
 #define KEY_KP_ENTER         0x9C
 #define KEY_KP_DIVIDE        0xB5
+/* clang-format on */
 
 #endif /* WINBRIV_KEYS_H */
