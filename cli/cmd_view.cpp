@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace cli {
 namespace {
@@ -47,6 +48,15 @@ bool show(const std::string &title, int width, int height, const Bytes &rgb) {
     return shown;
 }
 
+// With no display to be had, SDL falls back by itself to a driver whose windows nobody sees, and the
+// command would wait for a key that never comes. Such a driver serves only when asked for by name.
+bool invisible_fallback() {
+    const char *asked = SDL_getenv("SDL_VIDEODRIVER");
+    const char *driver = SDL_GetCurrentVideoDriver();
+    if ((asked != nullptr && *asked != '\0') || driver == nullptr) return false;
+    return std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+}
+
 } // namespace
 
 int run_view(int argc, char **argv) {
@@ -76,6 +86,10 @@ int run_view(int argc, char **argv) {
     if (!locked) return fail(file.path, "cannot lock the image");
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return fail(file.path, std::string("no display to show it on: ") + SDL_GetError());
+    if (invisible_fallback()) {
+        SDL_Quit();
+        return fail(file.path, "no display to show it on: SDL found none (check DISPLAY or WAYLAND_DISPLAY)");
+    }
     bool shown = show("winbriv view: " + file.path, width, height, rgb);
     SDL_Quit();
     return shown ? kExitOk : kExitBadInput;

@@ -544,6 +544,22 @@ class ImageTest(Case):
                                                          'ASAN_OPTIONS': 'abort_on_error=1:detect_leaks=0'})
         self.assertEqual((rc, err.startswith('winbriv: in.pcx: no display')), (1, True), err)
 
+    def test_view_without_a_display_says_so(self):
+        # With no display named, SDL would pick by itself a driver whose window nobody sees; the command
+        # must refuse at once instead of waiting for a key that cannot come.
+        palette_image(40, 30, 1).save(self.path('in.pcx'))
+        environment = {name: value for name, value in os.environ.items()
+                       if name not in ('DISPLAY', 'WAYLAND_DISPLAY', 'XDG_RUNTIME_DIR', 'SDL_VIDEODRIVER')}
+        environment.update(TMPDIR=self.tmp, **SANITIZERS)
+        environment['ASAN_OPTIONS'] = 'abort_on_error=1:detect_leaks=0'  # SDL keeps its video state
+        done = subprocess.run([WINBRIV, 'view', 'in.pcx'], cwd=self.dir, capture_output=True, env=environment,
+                              timeout=60)
+        # Our one line comes last; libwayland may say before it that it found no runtime directory.
+        lines = done.stderr.decode().splitlines()
+        self.assertEqual(done.returncode, 1, lines)
+        self.assertTrue(lines and lines[-1].startswith('winbriv: in.pcx: no display'), lines)
+        self.assertEqual([line for line in lines if line.startswith('winbriv')], lines[-1:])
+
 
 class InstallTest(Case):
     def test_cmake_install_puts_the_command_and_its_manual_in_place(self):
