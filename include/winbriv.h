@@ -129,9 +129,11 @@ typedef void(WINBRIV_CALL *FileCallback)(const char *path, int attrib, int param
 
 /* Starts the library with the host's module instance and top-level window handles and creates the
  * display object. 0 on success, -1 when it cannot be created. On Windows the window is the game's
- * top-level HWND; on Linux a null window is the stand-in's headless display, an SDL_Window * the
- * host's SDL2 window. The Windows build reads WINBRIV_PACING here ("off", "on"; README, "Running under
- * Wine"): the pacing of vertical-blank waits and flips on platforms whose waits return at once.
+ * top-level HWND; on Linux standin_headless_window() (winbriv_standin.h) is the stand-in's headless
+ * display and an SDL_Window * the host's SDL2 window. A null window starts the library, but the display
+ * mode and the keyboard refuse it, as on Windows. The Windows build reads WINBRIV_PACING here ("off",
+ * "on"; README, "Running under Wine"): the pacing of vertical-blank waits and flips on platforms whose
+ * waits return at once.
  * Needs: loaded or shut down (a second start without brivola_exit leaks the first display object). */
 WINBRIV_API int32_t WINBRIV_CALL brivola_init(void *instance, void *window);
 /* Shows a last frame cleared to colour 0 and releases every platform object: the display mode, the
