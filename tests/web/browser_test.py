@@ -3,17 +3,20 @@
 
 Serves the web build's site with the native demo's pictures on 127.0.0.1, then checks that the canvas
 shows the very frames the native headless display captured, that it is scaled by whole multiples and
-drawn crisp, that the frame clock runs with the browser's animation frames, that the arrow keys and Escape reach the game, that a hidden page loses the foreground and gets it
-back, that the files the demo wrote are there on the next visit (which shows its backdrop from the
-kept file), that a page without a canvas, without a 2D context or without its data file says so in one
-message, and that the console has no error. Prints the frame rate and the present cost per frame.
+drawn crisp, that the frame clock runs with the browser's animation frames, that the arrow keys and
+Escape reach the game, that a hidden page loses the foreground and gets it back, that the files the demo
+wrote are there on the next visit (which shows its backdrop from the kept file), that a page without a
+canvas, without a 2D context or without its data file says so in one message, that the console has no
+error, and that the program's files stay under 300 KB compressed. Prints the frame rate, the present
+cost per frame and the page's size.
 
-Usage: browser_test.py SITE NATIVE_DEMO [--screenshot PNG]
+Usage: browser_test.py SITE NATIVE_DEMO [--screenshot PNG] [--out DIR]
   SITE         the web build's site folder (index.html, demo.js, demo.wasm)
   NATIVE_DEMO  the native build's demo program, for the headless capture of the same frames
 """
 import argparse
 import base64
+import gzip
 import os
 import shutil
 import subprocess
@@ -101,9 +104,23 @@ def canvas(expression):
     return "Module.winbrivCanvases['#canvas']." + expression
 
 
+def check_page_size(site):
+    """What a visitor downloads for the program, compressed as a server would send it: under 300 KB."""
+    sizes = {}
+    for name in ("demo.js", "demo.wasm"):
+        with open(os.path.join(site, name), "rb") as f:
+            data = f.read()
+        sizes[name] = (len(data), len(gzip.compress(data, 9)))
+    packed = sum(z for _, z in sizes.values())
+    print("page: " + ", ".join("%s %d bytes (%d gzip)" % (n, b, z) for n, (b, z) in sizes.items()) +
+          ", %d bytes compressed" % packed)
+    check(packed < 300 * 1000, "the page's program is %d bytes compressed" % packed)
+
+
 def run(args, work):
     site = os.path.join(work, "site")
     shutil.copytree(args.site, site)
+    check_page_size(site)
     # The native demo's headless capture of the same run, left beside the page as its pictures.
     subprocess.run([args.native_demo, "--frames", str(FRAMES), "--out", site], check=True,
                    stdout=subprocess.DEVNULL)
