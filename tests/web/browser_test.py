@@ -65,10 +65,13 @@ def browser(profile):
     options.binary_location = chromium
     for flag in ("--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
                  "--disable-component-update", "--disable-sync", "--user-data-dir=" + profile,
-                 "--window-size=1024,900"):
+                 "--window-size=1024,900",
+                 # A container's /dev/shm is often too small for the browser's shared memory.
+                 "--disable-dev-shm-usage",
+                 # The sandbox refuses to start as root or without user namespaces (as in many
+                 # containers); the browser opens only the pages served here.
+                 "--no-sandbox"):
         options.add_argument(flag)
-    if os.geteuid() == 0:
-        options.add_argument("--no-sandbox")
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     return webdriver.Chrome(service=Service(driver_path), options=options)
 
