@@ -3,7 +3,8 @@ chunks), PCX and PNG files from Pillow and ImageMagick, and damaged copies of ea
 messages, outputs, and that a failure leaves no file behind (beside the target or in $TMPDIR).
 
 Run by CTest, one class at a time: python3 cli_test.py CLASS, with WINBRIV (the command), MAKE_FIXTURES
-(tests/cli/make_fixtures.c built) and FUZZ_CORPUS (fuzz/corpus) in the environment."""
+and MAKE_PNG (tests/cli/make_fixtures.c and make_png.c built) and FUZZ_CORPUS (fuzz/corpus) in the
+environment."""
 import json
 import os
 import pty
@@ -424,7 +425,8 @@ class ImageTest(Case):
         small.putdata([i % 4 for i in range(36)])
         small.putpalette([0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255])
         small.save(self.path('two-bit.png'), bits=2)
-        for name in ['pillow.png', 'magick.png', 'two-bit.png']:
+        subprocess.run([os.environ['MAKE_PNG'], self.dir], check=True, env=dict(os.environ, **SANITIZERS))
+        for name in ['pillow.png', 'magick.png', 'two-bit.png', 'libpng-8bit.png', 'libpng-4bit-interlaced.png']:
             with self.subTest(name=name):
                 self.expect(0, 'png2pcx', '-f', '-o', 'out.pcx', name)
                 pixels, palette = self.pixels_and_palette(name)
