@@ -93,6 +93,11 @@ int64_t packed_body_cut(const InputFile &file);
 std::string packed_problem(const InputFile &file);
 // Opens a packed or stored file to read its data, after packed_problem; null after a message.
 PackStream *open_data(const InputFile &file);
+// Whether a packed stream that has given `total` bytes stopped at the most a stream delivers (2 GiB - 1)
+// with compressed bytes still unread: its data goes on, and what was read is not all of it.
+bool stopped_at_stream_limit(const PackStream *stream, int64_t total);
+constexpr const char *kPastStreamLimit =
+    "its data goes on past 2 GiB - 1 bytes, more than the library's streams read";
 // Closes a stream and gives the error of any failed load or flush, or 0. Other calls between opening
 // and closing may have left errno set, which the stream's own close would report.
 int close_stream(PackStream *stream);

@@ -29,6 +29,11 @@ bool measure(PackStream *f, Report &report) {
         tiling.feed(block, static_cast<size_t>(n));
         total += n;
     }
+    if (stopped_at_stream_limit(f, total)) {
+        pack_fclose(f);
+        report.error = kPastStreamLimit;
+        return true;
+    }
     if (close_stream(f) != 0) return false;
     report.unpacked = total;
     if (tiling.complete()) report.chunks = tiling.chunks();

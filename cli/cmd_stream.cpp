@@ -34,6 +34,10 @@ bool copy_to_fd(PackStream *in, const InputFile &file, int fd, const std::string
         done += n;
         progress.update(done);
     }
+    if (stopped_at_stream_limit(in, done)) {
+        pack_fclose(in);
+        return fail(file.path, kPastStreamLimit), false;
+    }
     int error = close_stream(in);
     if (error != 0) return fail(file.path, "read error: " + errno_text(error)), false;
     return true;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 
 namespace cli {
@@ -148,6 +149,12 @@ PackStream *open_data(const InputFile &file) {
     PackStream *f = pack_fopen(file.path.c_str(), "rp");
     if (f == nullptr) fail(file.path, errno_text(errno));
     return f;
+}
+
+bool stopped_at_stream_limit(const PackStream *stream, int64_t total) {
+    const PackStream *file = stream->parent;
+    return total >= INT_MAX && (stream->flags & PS_PACKED) && file != nullptr &&
+           (file->count > 0 || file->remaining > 0);
 }
 
 int close_stream(PackStream *stream) {
