@@ -184,6 +184,15 @@ def run(args, work):
             ActionChains(driver).key_down(key).pause(0.2).key_up(key).perform()
         wait_for(driver, "document.getElementById('log').textContent.includes('moves by')",
                  "the first ball to turn")
+        # Each key the page gets is down under its DirectInput number while held, and up after. (WebDriver's
+        # RETURN is the main Enter key, its ENTER the keypad's.)
+        for key, number in ((Keys.ARROW_UP, 0xC8), (Keys.ARROW_DOWN, 0xD0), ("a", 0x1E), ("z", 0x2C),
+                            ("1", 0x02), (Keys.SPACE, 0x39), (Keys.RETURN, 0x1C), (Keys.ENTER, 0x9C),
+                            (Keys.SHIFT, 0x2A), (Keys.CONTROL, 0x1D), (Keys.F1, 0x3B)):
+            ActionChains(driver).key_down(key).perform()
+            wait_for(driver, canvas("keys[%d] === 0x80" % number), "key 0x%02X down" % number)
+            ActionChains(driver).key_up(key).perform()
+            wait_for(driver, canvas("keys[%d] === 0" % number), "key 0x%02X up" % number)
 
         # A hidden page (the window minimised) loses the foreground, a shown one has it back; the frames
         # go on all the while.
