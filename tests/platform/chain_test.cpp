@@ -101,8 +101,23 @@ TEST_F(Chain, ObjectsGoWithTheirDirectDrawObject) {
 }
 
 TEST_F(Chain, WaitingForTheVerticalBlank) {
+    // The platform's DDWAITVB_BLOCKEND and DDWAITVB_BLOCKBEGINEVENT, which the library never passes.
+    constexpr DWORD kBlockEnd = 0x4;
+    constexpr DWORD kBlockBeginEvent = 0x2;
     set_mode();
-    EXPECT_ANSWER(DD_OK, ddraw->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr));
+    const struct {
+        const char *what;
+        DWORD flags;
+        HRESULT expected;
+    } cases[] = {
+        {"its beginning, as the library waits", DDWAITVB_BLOCKBEGIN, DD_OK},
+        {"its end", kBlockEnd, DD_OK},
+        {"an event to signal", kBlockBeginEvent, DDERR_UNSUPPORTED},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_ANSWER(c.expected, ddraw->WaitForVerticalBlank(c.flags, nullptr));
+    }
 }
 
 } // namespace
