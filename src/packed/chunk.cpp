@@ -10,6 +10,7 @@
 #include "platform/crt.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -91,7 +92,10 @@ PackStream *close_write_chunk(PackStream *chunk) {
     char *name = chunk->temp_name;
     PackStream *file_stream = (chunk->flags & PS_PACKED) ? chunk->parent : chunk;
     PackStream *enclosing = file_stream->parent;
-    chunk_data_size = chunk->remaining + chunk->count - 4;
+    // A chunk refused at its size limit still holds the block that would have crossed it: the sum is
+    // taken in 64 bits, and such a chunk (which fails below) gets the largest size.
+    int64_t data_size = static_cast<int64_t>(chunk->remaining) + chunk->count - 4;
+    chunk_data_size = data_size > INT_MAX ? INT_MAX : static_cast<int>(data_size);
 
     file_stream->parent = nullptr;
     chunk->flags &= ~PS_CHUNK;

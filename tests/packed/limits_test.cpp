@@ -1,7 +1,7 @@
 // The size limit of streams and chunks: a stream holds at most 2^31 - 1 bytes, and a write that would
 // take one past it fails with EFBIG instead of wrapping its count. Most cases write to /dev/null, so
 // that 2 GiB cost no disk; the one chunk that must fill its temporary file needs the disk space and a
-// few seconds, and runs in the release build only.
+// few seconds, and runs in the release and sanitizer builds.
 #include "bytes.h"
 #include "scratch.h"
 
@@ -87,7 +87,7 @@ TEST_F(Limits, ChunkThatWouldTakeItsEnclosingStreamPastTheLimit) {
 
 TEST_F(Limits, ChunkPastTheLimitIsRefusedAndWhatCameBeforeKept) {
 #ifndef WINBRIV_LARGE_FILE_TESTS
-    GTEST_SKIP() << "writes a 2 GiB temporary file: runs in the release build; skipped";
+    GTEST_SKIP() << "writes a 2 GiB temporary file: runs in the release and sanitizer builds; skipped";
 #endif
     // The stored chunk's temporary file really grows to 2 GiB: it goes to the scratch directory.
     constexpr uintmax_t kNeeded = uintmax_t{3} << 30;
