@@ -83,7 +83,8 @@ class Walker {
             if (holds.empty() && d.size == 0) holds = "empty";
             if (holds.empty() && depth >= max_depth_) holds = "not listed (--depth)";
             if (holds.empty())
-                holds = parse(d.data, d.size, children, why) ? count_text(children.size()) : "data";
+                holds =
+                    parse(d.data, d.size, children, why) ? count_text(children.size()) : "data, not chunks";
             std::printf("%-12s %10lld  %-10s %10d %10lld  %s\n", path.c_str(),
                         static_cast<long long>(e.offset), e.data_field < 0 ? "compressed" : "stored",
                         e.stored,

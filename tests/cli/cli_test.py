@@ -303,10 +303,10 @@ class StreamTest(FixtureCase):
 
 
 class ChunkTest(FixtureCase):
-    LISTING = [['1', '0', 'stored', '3', '3', 'data'],
+    LISTING = [['1', '0', 'stored', '3', '3', 'data, not chunks'],
                ['2', '11', 'compressed', None, '11485', '2 chunks'],
-               ['2.1', '0', 'stored', '1000', '1000', 'data'],
-               ['2.2', '1008', 'compressed', None, '20000', 'data'],
+               ['2.1', '0', 'stored', '1000', '1000', 'data, not chunks'],
+               ['2.2', '1008', 'compressed', None, '20000', 'data, not chunks'],
                ['3', None, 'stored', '0', '0', 'empty']]
 
     def listing(self, *args):
