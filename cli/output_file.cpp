@@ -21,12 +21,14 @@ char registered[2][4096];
 
 void remove_on_signal(int signal);
 
+constexpr int handled_signals[] = {SIGINT, SIGTERM, SIGHUP};
+
 // The first temporary file installs the handler: a command that writes none keeps the default
 // actions (view leaves interrupts to SDL, which turns them into a quit).
 void register_temp(const std::string &name) {
     static bool handling = false;
     if (!handling)
-        for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, remove_on_signal);
+        for (int signal : handled_signals) std::signal(signal, remove_on_signal);
     handling = true;
     for (char *slot : registered)
         if (slot[0] == '\0' && name.size() < sizeof registered[0]) {
@@ -53,15 +55,26 @@ std::string directory_of(const std::string &path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// A new file from `pattern` (ending in XXXXXX), created exclusively; empty with errno on failure.
-std::string make_unique_file(const std::string &pattern, mode_t mode) {
+// A new file from `pattern` (ending in XXXXXX), created exclusively and registered for removal on an
+// interrupt; empty with errno on failure. The signals wait while the file exists unregistered, so an
+// interrupt that comes just after its creation still removes it.
+std::string make_temp_file(const std::string &pattern, mode_t mode) {
+    sigset_t blocked, previous;
+    sigemptyset(&blocked);
+    for (int signal : handled_signals) sigaddset(&blocked, signal);
+    sigprocmask(SIG_BLOCK, &blocked, &previous);
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     int fd = mkstemp(name.data());
-    if (fd < 0) return "";
-    fchmod(fd, mode);
-    close(fd);
-    return name.data();
+    int error = errno;
+    if (fd >= 0) {
+        fchmod(fd, mode);
+        close(fd);
+        register_temp(name.data());
+    }
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    errno = error;
+    return fd >= 0 ? name.data() : "";
 }
 
 mode_t default_mode() {
@@ -101,10 +114,9 @@ bool OutputFile::create(const std::string &target, bool force, const InputFile *
     force_ = force;
     std::string base = target.substr(target.rfind('/') + 1);
     std::string dir = directory_of(target);
-    temp_ = make_unique_file(dir + "/." + base + ".XXXXXX",
-                             input != nullptr ? input->mode & 0777 : default_mode());
+    temp_ =
+        make_temp_file(dir + "/." + base + ".XXXXXX", input != nullptr ? input->mode & 0777 : default_mode());
     if (temp_.empty()) return fail(dir, "cannot create a file here: " + errno_text(errno)), false;
-    register_temp(temp_);
     return true;
 }
 
@@ -155,9 +167,8 @@ bool ScratchFile::write(const Bytes &data) {
     if (name_.empty()) {
         const char *tmp = std::getenv("TMPDIR");
         std::string dir = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
-        name_ = make_unique_file(dir + "/winbriv-XXXXXX", 0600);
+        name_ = make_temp_file(dir + "/winbriv-XXXXXX", 0600);
         if (name_.empty()) return fail(dir, "cannot create a scratch file: " + errno_text(errno)), false;
-        register_temp(name_);
     }
     int fd = open(name_.c_str(), O_WRONLY | O_TRUNC);
     bool written = fd >= 0 && write_all(fd, data.data(), data.size());
