@@ -71,12 +71,20 @@ namespace {
 PROCESS_INFORMATION foreground_taker = {};
 
 // Waits, letting the window handle its messages, until the foreground is (or is not) the test's
-// window; false after 10 s.
+// window; false after 10 s. The activation messages that make DirectDraw lose or keep its surfaces
+// can reach the window a little after the foreground has changed (later on a loaded machine), so
+// the window goes on handling its messages for a while once it has.
 bool wait_for_foreground(bool ours) {
     const HWND window = static_cast<HWND>(test_window());
     for (int i = 0; i < 500; ++i) {
         pump_messages();
-        if ((GetForegroundWindow() == window) == ours) return true;
+        if ((GetForegroundWindow() == window) == ours) {
+            for (int settle = 0; settle < 25; ++settle) {
+                Sleep(20);
+                pump_messages();
+            }
+            return true;
+        }
         Sleep(20);
     }
     return false;
