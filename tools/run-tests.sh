@@ -60,6 +60,9 @@ wineboot -i >/dev/null 2>&1
 # takes effect once the Wine server has started again.
 wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 640x480 /f >/dev/null 2>&1
+# A program that crashes ends at once with its exception, instead of waiting on Wine's crash dialog
+# until the test's timeout.
+wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
 wineserver -w
 wine_temp=$(find "$prefix/drive_c/users" -maxdepth 4 -type d -name Temp -print -quit)
 [ -n "$wine_temp" ] || { echo "The Wine prefix has no temporary directory" >&2; exit 1; }
