@@ -39,6 +39,9 @@ class Backend {
     virtual void wait_for_flip() {}
     // Waits for the next vertical blank; the number of vertical blanks since the last wait (at least 1).
     virtual uint64_t wait_vertical_blank() { return 1; }
+    // A flip refused because the chain is lost, which returns at once: a game goes on flipping until its
+    // window is back, and a display that runs only while the program waits must get its turn here.
+    virtual void refused_flip() {}
     // The keyboard: 256 bytes, 0x80 for a key down, in DirectInput key numbers.
     virtual void read_keys(uint8_t * /*state*/) {}
     // Whether the window is in the foreground with the keyboard.

@@ -5,8 +5,9 @@
 //               the vertical blank as the browser's animation frame, which each flip and each wait yields
 //               to (the program is built with ASYNCIFY), so the page keeps running while a game's loop
 //               blocks; the keyboard from the page's key events (KeyboardEvent.code through the key
-//               table); the foreground as the page having the focus and being visible; one message on
-//               the page when the canvas or its context cannot be had
+//               table); the foreground as the page having the focus and being visible, where leaving it
+//               loses the flipping chain as on Windows; one message on the page when the canvas or its
+//               context cannot be had
 //   does not:   WebGL, show blits to a primary surface without a flip, keep keys down across a focus loss
 #include "backend.h"
 #include "key_table.h"
@@ -180,6 +181,9 @@ EM_ASYNC_JS(double, canvas_next_frame, (const char *selector), {
 EM_JS(int, canvas_has_foreground, (const char *selector),
       { return Module.winbrivCanvases[UTF8ToString(selector)].foreground ? 1 : 0; });
 
+// How many times the page has left the foreground since the canvas was attached.
+EM_JS(int, canvas_losses, (const char *selector), { return Module.winbrivCanvases[UTF8ToString(selector)].lost; });
+
 EM_JS(void, canvas_read_keys, (const char *selector, unsigned char *state),
       { HEAPU8.set(Module.winbrivCanvases[UTF8ToString(selector)].keys, state); });
 // clang-format on
@@ -250,24 +254,53 @@ class CanvasBackend final : public standin::Backend {
     uint64_t wait_vertical_blank() override {
         if (!ready_) return 1;
         const auto frame = static_cast<uint64_t>(canvas_next_frame(selector()));
+        take_in_losses();
         const uint64_t passed = last_frame_ == 0 ? 1 : std::max<uint64_t>(frame - last_frame_, 1);
         last_frame_ = frame;
         return passed;
+    }
+
+    // The page runs only while the program waits: a game flipping a lost chain gives it a frame each
+    // time, so that the page can come back (the frame is not counted as a vertical blank waited for).
+    void refused_flip() override {
+        if (!ready_) return;
+        canvas_next_frame(selector());
+        take_in_losses();
     }
 
     void read_keys(uint8_t *state) override {
         if (ready_ && has_focus()) canvas_read_keys(selector(), state);
     }
 
-    bool has_focus() override { return ready_ && canvas_has_foreground(selector()) != 0; }
+    bool has_focus() override {
+        take_in_losses();
+        return ready_ && canvas_has_foreground(selector()) != 0;
+    }
+
+    void watch_focus(std::function<void()> lost) override {
+        focus_lost_ = std::move(lost);
+        if (ready_) seen_losses_ = canvas_losses(selector());
+    }
 
   private:
     const char *selector() const { return window_->selector.c_str(); }
+
+    // The page's focus and visibility change while the program yields to the browser: a wait, or a
+    // look at the foreground, takes in a loss since the last one, as a window's event loop would.
+    void take_in_losses() {
+        if (!ready_ || !focus_lost_) return;
+        const int losses = canvas_losses(selector());
+        if (losses == seen_losses_) return;
+        seen_losses_ = losses;
+        focus_lost_();
+    }
 
     const CanvasWindow *window_;
     bool ready_ = false;
     std::vector<uint8_t> rgba_;
     uint64_t last_frame_ = 0;
+    std::function<void()> focus_lost_;
+    int seen_losses_ = 0;
 };
 
 } // namespace

@@ -214,9 +214,14 @@ HRESULT Surface::flip(IDirectDrawSurface *target_override, DWORD flags) {
     if (target_override != nullptr && target_override != back_buffer_) return DDERR_INVALIDPARAMS;
     if ((flags & ~DDFLIP_WAIT) != 0) return DDERR_INVALIDPARAMS;
     if (locked_ || back_buffer_->locked_) return DDERR_SURFACEBUSY;
-    if (lost_ || back_buffer_->lost_) return DDERR_SURFACELOST;
+    if (lost_ || back_buffer_->lost_) {
+        owner_->backend().refused_flip();
+        return DDERR_SURFACELOST;
+    }
     // The back buffer's picture becomes the visible one; the back buffer gets what was visible.
     owner_->backend().wait_for_flip();
+    // The window may have left the foreground while the flip waited for the vertical blank.
+    if (lost_ || back_buffer_->lost_) return DDERR_SURFACELOST;
     std::swap(pixels_, back_buffer_->pixels_);
     show();
     return DD_OK;

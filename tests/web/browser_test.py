@@ -4,8 +4,9 @@
 Serves the web build's site with the native demo's pictures on 127.0.0.1, then checks that the canvas
 shows the very frames the native headless display captured, that it is scaled by whole multiples and
 drawn crisp, that the frame clock runs with the browser's animation frames, that the arrow keys and
-Escape reach the game, that a hidden page loses the foreground and gets it back, that the files the demo
-wrote are there on the next visit (which shows its backdrop from the kept file), that a page without a
+Escape reach the game, that a hidden page loses the foreground and its flipping chain (it shows no
+frame) and gets them back, that the files the demo wrote are there on the next visit (which shows its
+backdrop from the kept file), that a page without a
 canvas, without a 2D context or without its data file says so in one message, that the console has no
 error, and that the program's files stay under 300 KB compressed. Prints the frame rate, the present
 cost per frame and the page's size.
@@ -194,16 +195,23 @@ def run(args, work):
             ActionChains(driver).key_up(key).perform()
             wait_for(driver, canvas("keys[%d] === 0" % number), "key 0x%02X up" % number)
 
-        # A hidden page (the window minimised) loses the foreground, a shown one has it back; the frames
-        # go on all the while.
+        # A hidden page (the window minimised) loses the foreground, and with it the flipping chain, as
+        # a minimised window does on Windows: the frames go on, but none is shown until the page is back
+        # and the demo's next flip has restored the chain.
         driver.minimize_window()
         wait_for(driver, "document.visibilityState === 'hidden' && !" + canvas("foreground"),
                  "the hidden page to lose the foreground")
         frame = driver.execute_script("return " + canvas("frame"))
+        wait_for(driver, canvas("frame") + " > %d" % (frame + 2), "frames while the page is hidden")
+        presents = driver.execute_script("return " + canvas("presents"))
+        wait_for(driver, canvas("frame") + " > %d" % (frame + 4), "more frames while the page is hidden")
+        check(driver.execute_script("return " + canvas("presents")) == presents,
+              "a hidden page still showed frames: its flipping chain was not lost")
         driver.maximize_window()
         wait_for(driver, "document.visibilityState === 'visible' && " + canvas("foreground"),
                  "the shown page to have the foreground back")
         wait_for(driver, canvas("frame") + " > %d" % (frame + 10), "frames after the page was shown")
+        wait_for(driver, canvas("presents") + " > %d" % presents, "frames shown after the page was shown")
 
         # What the demo wrote is kept for the next visit, which loads the backdrop from the kept file and
         # shows the same scene; Escape ends the demo there.
