@@ -35,37 +35,51 @@ bool disjoint(const uint8_t *dest, const uint8_t *source, size_t n) {
     return (d > s ? d - s : s - d) >= n;
 }
 
-// Copies n bytes between disjoint blocks, 64 at a time with all four loads before the stores. The C
-// library's copy slows down tenfold when the destination starts a few bytes past the source modulo 4096
-// (the processor takes each load for one that depends on a store just made to the same low 12 bits);
-// this loop keeps its speed there. Elsewhere the C library's copy, with wider registers, is faster.
+// Copies n >= 128 bytes between disjoint blocks, 64 at a time, loading each block before storing the
+// one before it. Loads that follow stores to the same low 12 bits of address wait for them: the C
+// library's copy slows down tenfold when the destination starts a few bytes past the source modulo 4096.
+// Loading a block ahead keeps every load before the stores it could be taken to depend on, so this loop
+// keeps its speed there.
 void copy_disjoint(uint8_t *dest, const uint8_t *source, size_t n) {
-    size_t i = 0;
 #if defined(__SSE2__)
+    const auto *from = reinterpret_cast<const __m128i *>(source);
+    __m128i a = _mm_loadu_si128(from), b = _mm_loadu_si128(from + 1);
+    __m128i c = _mm_loadu_si128(from + 2), d = _mm_loadu_si128(from + 3);
+    const auto store = [](uint8_t *at, __m128i w, __m128i x, __m128i y, __m128i z) {
+        auto *to = reinterpret_cast<__m128i *>(at);
+        _mm_storeu_si128(to, w);
+        _mm_storeu_si128(to + 1, x);
+        _mm_storeu_si128(to + 2, y);
+        _mm_storeu_si128(to + 3, z);
+    };
+    size_t i = 64;
     for (; i + 64 <= n; i += 64) {
-        const auto *from = reinterpret_cast<const __m128i *>(source + i);
-        auto *to = reinterpret_cast<__m128i *>(dest + i);
-        const __m128i a = _mm_loadu_si128(from), b = _mm_loadu_si128(from + 1);
-        const __m128i c = _mm_loadu_si128(from + 2), d = _mm_loadu_si128(from + 3);
-        _mm_storeu_si128(to, a);
-        _mm_storeu_si128(to + 1, b);
-        _mm_storeu_si128(to + 2, c);
-        _mm_storeu_si128(to + 3, d);
+        from = reinterpret_cast<const __m128i *>(source + i);
+        const __m128i e = _mm_loadu_si128(from), f = _mm_loadu_si128(from + 1);
+        const __m128i g = _mm_loadu_si128(from + 2), h = _mm_loadu_si128(from + 3);
+        store(dest + i - 64, a, b, c, d);
+        a = e, b = f, c = g, d = h;
     }
+    // The last 1..64 bytes as the 64 that end the block, loaded before the last full block is stored.
+    from = reinterpret_cast<const __m128i *>(source + n - 64);
+    const __m128i e = _mm_loadu_si128(from), f = _mm_loadu_si128(from + 1);
+    const __m128i g = _mm_loadu_si128(from + 2), h = _mm_loadu_si128(from + 3);
+    store(dest + i - 64, a, b, c, d);
+    store(dest + n - 64, e, f, g, h);
+#else
+    std::memcpy(dest, source, n);
 #endif
-    std::memcpy(dest + i, source + i, n - i);
 }
 
-// Whether the destination starts 1 to 63 bytes past the source modulo 4096, where the C library's copy
-// slows down.
+// Whether the destination starts less than 64 bytes past the source modulo 4096, where the C library's
+// copy slows down (elsewhere its wider registers make it as fast as the loop above, or faster).
 bool just_past(const uint8_t *dest, const uint8_t *source) {
-    const uintptr_t gap = (reinterpret_cast<uintptr_t>(dest) - reinterpret_cast<uintptr_t>(source)) & 4095;
-    return gap != 0 && gap < 64;
+    return ((reinterpret_cast<uintptr_t>(dest) - reinterpret_cast<uintptr_t>(source)) & 4095) < 64;
 }
 
 // A copy as memmove makes it.
 void copy_block(uint8_t *dest, const uint8_t *source, size_t n) {
-    if (just_past(dest, source) && disjoint(dest, source, n))
+    if (n >= 128 && just_past(dest, source) && disjoint(dest, source, n))
         copy_disjoint(dest, source, n);
     else
         std::memmove(dest, source, n);

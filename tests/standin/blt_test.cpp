@@ -132,10 +132,10 @@ TEST_F(Blt, OverlappingCopiesReadTheSourceWholeFirst) {
     }
 }
 
-TEST_F(Blt, CopiesJustPastTheSourceModulo4096GiveTheSourcePixels) {
-    // Such copies go by their own loop, to stay fast; every width must still come out exact,
-    // row by row between two surfaces whose pitches differ by 4096 (so every row is as far past its
-    // source), and as one block within a surface.
+TEST_F(Blt, CopiesAtEveryPlacementGiveTheSourcePixels) {
+    // Copies of disjoint rows go by their own loop, to stay fast wherever the destination lies modulo
+    // 4096; every width must still come out exact, row by row between two surfaces whose pitches differ
+    // by 4096 (so every row is as far past its source), and as one block within a surface.
     constexpr int kSourceW = 200, kRows = 3, kDestW = 4096 + kSourceW;
     IDirectDrawSurface *source = offscreen(kSourceW, kRows);
     IDirectDrawSurface *dest = offscreen(kDestW, kRows);
@@ -144,8 +144,8 @@ TEST_F(Blt, CopiesJustPastTheSourceModulo4096GiveTheSourcePixels) {
     const std::vector<uint8_t> pixels = pattern(kSourceW, kRows);
     write_pixels(source, pixels);
     const uintptr_t apart = address_of(dest) - address_of(source);
-    for (int gap : {1, 16, 63, 64}) {
-        for (int w : {1, 15, 16, 63, 64, 65, 130, 200}) {
+    for (int gap : {0, 1, 16, 63, 64, 2048}) {
+        for (int w : {1, 15, 16, 63, 64, 65, 127, 128, 129, 191, 192, 193, 200}) {
             SCOPED_TRACE(testing::Message() << w << " pixels " << gap << " bytes past the source");
             const int dx = static_cast<int>((static_cast<uintptr_t>(gap) - apart) % 4096);
             std::vector<uint8_t> expected(size_t{kDestW} * kRows, 0);
