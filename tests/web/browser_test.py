@@ -166,8 +166,11 @@ def run(args, work):
         wait_for(driver, "Module.winbrivSnapshots['animation.png']", "the middle frame", timeout=60)
         compare_frame(driver, "animation.png", os.path.join(site, "animation.png"), args.out)
         if args.screenshot:
+            # The whole canvas in view first: a screenshot of an element keeps only what the window shows.
+            screen = driver.find_element("id", "canvas")
+            driver.execute_script("arguments[0].scrollIntoView()", screen)
             with open(args.screenshot, "wb") as f:
-                f.write(driver.find_element("id", "canvas").screenshot_as_png)
+                f.write(screen.screenshot_as_png)
 
         # Scaled with the picture's proportions, by the largest whole multiple the page has room for, and
         # drawn without smoothing.
