@@ -35,7 +35,7 @@ bool disjoint(const uint8_t *dest, const uint8_t *source, size_t n) {
     return (d > s ? d - s : s - d) >= n;
 }
 
-// Copies n >= 128 bytes between disjoint blocks, 64 at a time, loading each block before storing the
+// Copies n >= 64 bytes between disjoint blocks, 64 at a time, loading each block before storing the
 // one before it. Loads that follow stores to the same low 12 bits of address wait for them: the C
 // library's copy slows down tenfold when the destination starts a few bytes past the source modulo 4096.
 // Loading a block ahead keeps every load before the stores it could be taken to depend on, so this loop
@@ -72,7 +72,7 @@ void copy_disjoint(uint8_t *dest, const uint8_t *source, size_t n) {
 }
 
 // Whether the destination starts less than 64 bytes past the source modulo 4096, where the C library's
-// copy slows down (elsewhere its wider registers make it as fast as the loop above, or faster).
+// copy slows down (elsewhere the two measure the same).
 bool just_past(const uint8_t *dest, const uint8_t *source) {
     return ((reinterpret_cast<uintptr_t>(dest) - reinterpret_cast<uintptr_t>(source)) & 4095) < 64;
 }

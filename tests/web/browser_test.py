@@ -6,10 +6,9 @@ shows the very frames the native headless display captured, that it is scaled by
 drawn crisp, that the frame clock runs with the browser's animation frames, that the arrow keys and
 Escape reach the game, that a hidden page loses the foreground and its flipping chain (it shows no
 frame) and gets them back, that the files the demo wrote are there on the next visit (which shows its
-backdrop from the kept file), that a page without a
-canvas, without a 2D context or without its data file says so in one message, that the console has no
-error, and that the program's files stay under 300 KB compressed. Prints the frame rate, the present
-cost per frame and the page's size.
+backdrop from the kept file), that a page without a canvas, without a 2D context or without its data
+file says so in one message, that the console has no error, and that the program's files stay under
+300 KB compressed. Prints the frame rate, the present cost per frame and the page's size.
 
 Usage: browser_test.py SITE NATIVE_DEMO [--screenshot PNG] [--out DIR]
   SITE         the web build's site folder (index.html, demo.js, demo.wasm)
