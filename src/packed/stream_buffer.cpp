@@ -52,6 +52,12 @@ int read_blocks_into(PackStream *f, unsigned char *dest, int want) {
     return n;
 }
 
+// Whether a packed read stream's decoder stopped inside a match that has bytes left to copy.
+bool match_has_more(const PackStream *f) {
+    const auto *codec = static_cast<const LzssUnpackState *>(f->codec);
+    return codec->phase == kUnpackInMatch && codec->match_index < codec->match_last;
+}
+
 // Whether handing on the waiting bytes would take the stream past the largest count a stream, a
 // chunk's size field or the reader's size can hold.
 bool over_size_limit(const PackStream *f, int64_t more) {
@@ -104,10 +110,10 @@ int stream_load(PackStream *f) {
         bool packed = f->flags & PS_PACKED;
         got = packed ? lzss_decode_block(parent, static_cast<LzssUnpackState *>(f->codec), n, f->buffer)
                      : pack_fread(f->buffer, n, parent);
-        // A match that the last compressed bytes began still has bytes to give: keep remaining for them.
-        if ((parent->flags & PS_EOF) &&
-            !(packed && static_cast<LzssUnpackState *>(f->codec)->phase == kUnpackInMatch))
-            f->remaining = 0;
+        // A match that the last compressed bytes began may still have bytes to give: keep remaining
+        // for them. A block that ended on a match's last byte leaves the decoder inside that match with
+        // nothing to give, and the data ends here.
+        if ((parent->flags & PS_EOF) && !(packed && match_has_more(f))) f->remaining = 0;
         if (parent->flags & PS_ERROR) return load_failed(f);
         if (got == 0) {
             f->remaining = 0;

@@ -53,6 +53,38 @@ TEST_F(Stream, EndOfDataAtBlockBoundaries) {
     }
 }
 
+TEST_F(Stream, PackedEndOfDataAtBlockBoundaries) {
+    // A run of one byte is a literal and then matches. Runs of 4096 and 20480 bytes end on the last
+    // byte of a match that fills a decoded block; the others end elsewhere in an item, and random data
+    // ends on a literal.
+    const struct {
+        const char *what;
+        Bytes data;
+    } inputs[] = {
+        {"run of 4096", repeated_bytes(4096, 'a')},   {"run of 8192", repeated_bytes(8192, 'a')},
+        {"run of 20480", repeated_bytes(20480, 'a')}, {"run of 4097", repeated_bytes(4097, 'a')},
+        {"random 4096", random_bytes(4096, 5)},
+    };
+    for (const auto &in : inputs) {
+        SCOPED_TRACE(in.what);
+        PackStream *out = pack_fopen(path("p").c_str(), "wp");
+        ASSERT_NE(out, nullptr);
+        ASSERT_EQ(pack_fwrite(in.data.data(), static_cast<int>(in.data.size()), out),
+                  static_cast<int>(in.data.size()));
+        ASSERT_EQ(pack_fclose(out), 0);
+        PackStream *f = pack_fopen(path("p").c_str(), "rp");
+        ASSERT_NE(f, nullptr);
+        for (size_t i = 0; i < in.data.size(); ++i) {
+            ASSERT_FALSE(f->flags & PS_EOF) << "at byte " << i;
+            ASSERT_EQ(pack_getc(f), in.data[i]);
+        }
+        EXPECT_TRUE(f->flags & PS_EOF);
+        EXPECT_EQ(pack_getc(f), EOF);
+        EXPECT_FALSE(f->flags & PS_ERROR);
+        pack_fclose(f);
+    }
+}
+
 TEST_F(Stream, WordsInBothOrders) {
     PackStream *f = open_with({1, 2, 3, 4, 1, 2, 3, 4, 0xFE, 0xFF, 0xFE, 0xFF, 9});
     ASSERT_NE(f, nullptr);
