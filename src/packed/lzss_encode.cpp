@@ -157,16 +157,20 @@ template <bool kKeepMatch> inline bool descent_start(Trees t, int r, Descent *d)
 }
 
 // One node of the way down. The way down is a chain of dependent loads: the step loads the node's
-// string and both its children at once, and the comparison only picks one, by a shift (which way it
-// goes is a coin toss for a branch predictor). True when the descent has ended, with its result in *out:
-// r is a new leaf, or has taken the place of a node with the same string.
+// string and both its children at once, and the comparison only picks one, by a conditional move on
+// its flags (which way it goes is a coin toss for a branch predictor, and a shift by the comparison's
+// result puts three more steps on the chain). True when the descent has ended, with its result in
+// *out: r is a new leaf, or has taken the place of a node with the same string.
 template <bool kKeepMatch> inline bool descent_step(Trees t, Descent *d, Found *out) {
     const size_t p = d->p;
     const uint8_t *node = t.ring + p;
     uint32_t links;
     std::memcpy(&links, t.child[p], sizeof links);
     const Key16 node16 = key16_of(node);
-    unsigned greater = is_greater(d->key16, node16);
+    const size_t left = links & 0xFFFF;
+    const size_t right = links >> 16;
+    bool greater = is_greater(d->key16, node16);
+    size_t next = greater ? right : left;
     if (__builtin_expect(matches_longer(d->key16, node16, d->longer), 0)) {
         if (equal(d->key16, node16)) {
             if (d->key[17] == node[17]) {
@@ -175,6 +179,7 @@ template <bool kKeepMatch> inline bool descent_step(Trees t, Descent *d, Found *
                 return true;
             }
             greater = d->key[17] > node[17];
+            next = greater ? right : left;
             if (kKeepMatch && d->best_len < 17) {
                 d->best_pos = static_cast<int>(p);
                 d->best_len = 17;
@@ -187,7 +192,6 @@ template <bool kKeepMatch> inline bool descent_step(Trees t, Descent *d, Found *
             d->longer = kLonger.bits[d->best_len];
         }
     }
-    const size_t next = (links >> (greater << 4)) & 0xFFFF;
     if (next == kNil) {
         t.child[p][greater] = static_cast<uint16_t>(d->r);
         t.parent[d->r] = static_cast<uint16_t>(p);
