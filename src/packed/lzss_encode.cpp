@@ -71,25 +71,6 @@ inline int first_difference(Key16 a, Key16 b) {
     return high != 0 ? 1 + __builtin_clzll(high) / 8 : 9 + __builtin_clzll(a.low ^ b.low) / 8;
 }
 
-// Bytes 1..len of a Key16 set: a node whose bytes 1-16 differ from the key's nowhere under this mask
-// matches more than len bytes.
-struct LongerMask {
-    Key16 bits[17];
-    constexpr LongerMask() : bits() {
-        for (int len = 1; len <= 16; ++len) {
-            const int high = len < 8 ? len : 8;
-            const int low = len - high;
-            bits[len].high = high == 8 ? ~uint64_t{0} : ~(~uint64_t{0} >> (8 * high));
-            bits[len].low = low == 8 ? ~uint64_t{0} : low == 0 ? 0 : ~(~uint64_t{0} >> (8 * low));
-        }
-    }
-};
-constexpr LongerMask kLonger;
-
-inline bool matches_longer(Key16 a, Key16 b, const Key16 &mask) {
-    return (((a.high ^ b.high) & mask.high) | ((a.low ^ b.low) & mask.low)) == 0;
-}
-
 // The working view of one block: the state's arrays, and the trees' operations on them. Everything that
 // changes from byte to byte is a local of the block step; only the arrays live in the state.
 struct Trees {
@@ -135,9 +116,6 @@ struct Descent {
     int r;
     int best_pos;
     int best_len;
-    // A node that differs from the key nowhere under this mask matches it longer than the best so far;
-    // without kKeepMatch the mask is all 16 bytes, so that only a node equal on them stops the step.
-    Key16 longer;
 };
 
 // Starts r's descent; false when r's tree was empty and r is now its root (no match).
@@ -152,7 +130,7 @@ template <bool kKeepMatch> inline bool descent_start(Trees t, int r, Descent *d)
         t.parent[r] = static_cast<uint16_t>(root);
         return false;
     }
-    *d = {key, key16_of(key), p, r, 0, 0, kKeepMatch ? kLonger.bits[0] : kLonger.bits[16]};
+    *d = {key, key16_of(key), p, r, 0, 0};
     return true;
 }
 
@@ -171,26 +149,26 @@ template <bool kKeepMatch> inline bool descent_step(Trees t, Descent *d, Found *
     const size_t right = links >> 16;
     bool greater = is_greater(d->key16, node16);
     size_t next = greater ? right : left;
-    if (__builtin_expect(matches_longer(d->key16, node16, d->longer), 0)) {
-        if (equal(d->key16, node16)) {
-            if (d->key[17] == node[17]) {
-                replace_node(t, static_cast<int>(p), d->r);
-                *out = {static_cast<int>(p), kMaxMatch, static_cast<int>(p)};
-                return true;
-            }
-            greater = d->key[17] > node[17];
-            next = greater ? right : left;
-            if (kKeepMatch && d->best_len < 17) {
-                d->best_pos = static_cast<int>(p);
-                d->best_len = 17;
-                d->longer = kLonger.bits[16];
-            }
-        } else if (kKeepMatch) {
-            // Of equally long matches the one met first, nearer the root, is kept.
-            d->best_pos = static_cast<int>(p);
-            d->best_len = first_difference(d->key16, node16);
-            d->longer = kLonger.bits[d->best_len];
+    if (__builtin_expect(equal(d->key16, node16), 0)) {
+        if (d->key[17] == node[17]) {
+            replace_node(t, static_cast<int>(p), d->r);
+            *out = {static_cast<int>(p), kMaxMatch, static_cast<int>(p)};
+            return true;
         }
+        greater = d->key[17] > node[17];
+        next = greater ? right : left;
+        if (kKeepMatch && d->best_len < 17) {
+            d->best_pos = static_cast<int>(p);
+            d->best_len = 17;
+        }
+    } else if (kKeepMatch) {
+        // Of equally long matches the one met first, nearer the root, is kept. Conditional moves take
+        // it: whether a node matches longer is hard to predict, and the length is off the way down's
+        // chain of loads.
+        const int len = first_difference(d->key16, node16);
+        const bool longer = len > d->best_len;
+        d->best_pos = longer ? static_cast<int>(p) : d->best_pos;
+        d->best_len = longer ? len : d->best_len;
     }
     if (next == kNil) {
         t.child[p][greater] = static_cast<uint16_t>(d->r);
