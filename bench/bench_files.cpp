@@ -1,11 +1,32 @@
 // A scratch directory for the benchmarks' files, file sizes, and the data sets they run on.
 #include "bench_files.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <vector>
+
+namespace {
+
+// The scratch directories alive now, removed at exit too: the benchmarks end with std::exit on a
+// failure, which runs no destructor of a local.
+std::vector<std::string> &live_dirs() {
+    static std::vector<std::string> dirs;
+    return dirs;
+}
+
+void remove_dir(const std::string &dir) {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+}
+
+void remove_live_dirs() {
+    for (const std::string &dir : live_dirs()) remove_dir(dir);
+}
+
+} // namespace
 
 ScratchDir::ScratchDir() {
     const char *tmp = std::getenv("TMPDIR");
@@ -18,11 +39,16 @@ ScratchDir::ScratchDir() {
         std::exit(1);
     }
     dir_ = name.data();
+    // The list is made before the handler is registered, so that it outlives the handler's run.
+    live_dirs().push_back(dir_);
+    static const bool registered = std::atexit(remove_live_dirs) == 0;
+    (void)registered;
 }
 
 ScratchDir::~ScratchDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
+    remove_dir(dir_);
+    auto &dirs = live_dirs();
+    dirs.erase(std::find(dirs.begin(), dirs.end(), dir_));
 }
 
 int64_t file_size(const std::string &path) {
