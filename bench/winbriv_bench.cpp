@@ -21,7 +21,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <stdexcept>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -49,13 +48,9 @@ struct DataSet {
     int64_t lz4_size = 0;
 };
 
-// A data set that cannot be made ends the program through main, so that the scratch directory goes too.
-struct SetupFailure : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
 [[noreturn]] void fail(const std::string &what) {
-    throw SetupFailure(what);
+    std::fprintf(stderr, "winbriv_bench: %s\n", what.c_str());
+    std::exit(1);
 }
 
 bool pack_file(const std::string &path, const Bytes &data) {
@@ -448,12 +443,7 @@ int main(int argc, char **argv) {
 
     ScratchDir dir;
     std::vector<DataSet> sets;
-    try {
-        for (NamedData &d : benchmark_corpus()) sets.push_back(make_set(dir, d.name, std::move(d.data)));
-    } catch (const SetupFailure &failure) {
-        std::fprintf(stderr, "winbriv_bench: %s\n", failure.what());
-        return 1;
-    }
+    for (NamedData &d : benchmark_corpus()) sets.push_back(make_set(dir, d.name, std::move(d.data)));
     const DataSet *mixed = &sets[0];
 
     auto ms = benchmark::kMillisecond;
