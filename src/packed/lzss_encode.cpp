@@ -100,6 +100,21 @@ inline void replace_node(Trees t, int p, int r) {
     parent[p] = kNil;
 }
 
+// A run's node under its old name: `node` (NIL when there is none) stands in the tree for `last`.
+struct Run {
+    int node;
+    int last;
+};
+
+// Well inside the window, so that the old name never becomes the oldest position while it is used.
+constexpr int kRunSpan = 2048;
+
+inline void run_flush(Trees t, Run *run) {
+    if (run->node == kNil) return;
+    replace_node(t, run->node, run->last);
+    run->node = kNil;
+}
+
 // What an insertion found: the first longest match on the way down (position and length 0..18), and
 // the node that r replaced when a string was the same as its own (NIL otherwise).
 struct Found {
@@ -194,15 +209,34 @@ template <bool kKeepMatch> inline Found descent_finish(Trees t, Descent *d) {
 // so when the byte after it equals r's last byte and its successor q + 1 is still in a tree, q + 1's
 // string is r's: the way down must end there (a tree's strings are distinct and never change while in
 // it), every node before it matching less. r then replaces q + 1 without a descent.
-template <bool kKeepMatch> inline Found tree_insert(Trees t, int r, int chained) {
+//
+// In a run of one byte value each position replaces the one before it. The tree then holds the run's
+// first such position under the name of the last (`run`), and the renaming is done once, when anything
+// else needs the tree.
+template <bool kKeepMatch> inline Found tree_insert(Trees t, int r, int chained, Run *run) {
     const uint8_t *ring = t.ring;
     if (chained != kNil) {
         const int next = (chained + 1) & kRingMask;
-        if (ring[(chained + kMaxMatch) & kRingMask] == ring[r + kMaxMatch - 1] && t.parent[next] != kNil) {
-            replace_node(t, next, r);
-            return {next, kMaxMatch, next};
+        if (ring[(chained + kMaxMatch) & kRingMask] == ring[r + kMaxMatch - 1]) {
+            const bool in_run = next == ((r - 1) & kRingMask);
+            if (run->node != kNil) {
+                if (in_run && ((r - run->node) & kRingMask) < kRunSpan) {
+                    run->last = r;
+                    return {next, kMaxMatch, next};
+                }
+                run_flush(t, run);
+            }
+            if (t.parent[next] != kNil) {
+                if (in_run) {
+                    *run = {next, r};
+                } else {
+                    replace_node(t, next, r);
+                }
+                return {next, kMaxMatch, next};
+            }
         }
     }
+    run_flush(t, run);
     Descent d{};
     if (!descent_start<kKeepMatch>(t, r, &d)) return {0, 0, kNil};
     return descent_finish<kKeepMatch>(t, &d);
@@ -300,6 +334,7 @@ int lzss_encode_block(PackStream *out, LzssPackState *s, int n, const uint8_t *d
     // The match of an insertion is used by the same call: a block never ends between them. Nor is the
     // node it replaced known to a later call, which starts without the shortcut.
     Found found = {s->match_pos, s->match_len, kNil};
+    Run run = {kNil, kNil};
     int phase = kPackStart;
     int result = 0;
     // Set when the position after ring_pos has been entered too, with ahead_found its result.
@@ -331,8 +366,8 @@ int lzss_encode_block(PackStream *out, LzssPackState *s, int n, const uint8_t *d
     }
     // The 18 zeroed positions before the data go in first, from 4077 down, then the first position.
     // Going down, an insertion does not follow that of the position before it: no shortcut.
-    for (int i = 1; i <= kMaxMatch; ++i) tree_insert<false>(trees, ring_pos - i, kNil);
-    found = tree_insert<true>(trees, ring_pos, kNil);
+    for (int i = 1; i <= kMaxMatch; ++i) tree_insert<false>(trees, ring_pos - i, kNil, &run);
+    found = tree_insert<true>(trees, ring_pos, kNil, &run);
 
     do {
         // Emit one item.
@@ -401,7 +436,7 @@ int lzss_encode_block(PackStream *out, LzssPackState *s, int n, const uint8_t *d
                     }
                     ring_pos = next_pos;
                 } else {
-                    found.replaced = tree_insert<false>(trees, ring_pos, found.replaced).replaced;
+                    found.replaced = tree_insert<false>(trees, ring_pos, found.replaced, &run).replaced;
                 }
             } else if (two) {
                 // The position after the item, and the one after it, whose match is needed when
@@ -411,7 +446,7 @@ int lzss_encode_block(PackStream *out, LzssPackState *s, int n, const uint8_t *d
                 tree_insert_two<true, true>(trees, ring_pos, &found, &ahead_found);
                 ahead = true;
             } else {
-                found = tree_insert<true>(trees, ring_pos, found.replaced);
+                found = tree_insert<true>(trees, ring_pos, found.replaced, &run);
             }
         }
         // The data ended inside the item (final call only): the look-ahead shrinks instead.
@@ -420,7 +455,7 @@ int lzss_encode_block(PackStream *out, LzssPackState *s, int n, const uint8_t *d
             tree_delete(trees, oldest_pos);
             oldest_pos = (oldest_pos + 1) & kRingMask;
             ring_pos = (ring_pos + 1) & kRingMask;
-            if (--lookahead_len != 0) found = tree_insert<true>(trees, ring_pos, found.replaced);
+            if (--lookahead_len != 0) found = tree_insert<true>(trees, ring_pos, found.replaced, &run);
         }
     } while (lookahead_len > 0);
 
@@ -437,6 +472,7 @@ int lzss_encode_block(PackStream *out, LzssPackState *s, int n, const uint8_t *d
     phase = kPackStart;
 
 save:
+    run_flush(trees, &run);
     s->phase = phase;
     s->advance_index = advance_index;
     s->held_byte = held_byte;
