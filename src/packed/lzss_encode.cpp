@@ -437,6 +437,19 @@ int lzss_encode_block(PackStream *out, LzssPackState *s, int n, const uint8_t *d
                     ring_pos = next_pos;
                 } else {
                     found.replaced = tree_insert<false>(trees, ring_pos, found.replaced, &run).replaced;
+                    // While a run goes on inside the item, a position needs only its byte entered. (The
+                    // run's span is checked again at the item's end, well before it matters.)
+                    if (__builtin_expect(run.node != kNil, 0)) {
+                        const int run_byte = ring[ring_pos];
+                        while (advance_index + 1 < last_match_len && n > 1 && *data == run_byte) {
+                            enter_byte(trees, &oldest_pos, *data++);
+                            --n;
+                            ++advance_index;
+                            found.replaced = ring_pos;
+                            ring_pos = (ring_pos + 1) & kRingMask;
+                            run.last = ring_pos;
+                        }
+                    }
                 }
             } else if (two) {
                 // The position after the item, and the one after it, whose match is needed when
