@@ -100,19 +100,38 @@ inline void replace_node(Trees t, int p, int r) {
     parent[p] = kNil;
 }
 
-// A run's node under its old name: `node` (NIL when there is none) stands in the tree for `last`.
+// A run of a period being entered without renaming: the nodes first - period .. first - 1 stand in
+// the trees, under their old names, for the run's positions that have taken their places.
 struct Run {
-    int node;
-    int last;
+    int first; // the run's first position entered, NIL when there is no run
+    int period;
+    int last; // the last position entered
 };
 
-// Well inside the window, so that the old name never becomes the oldest position while it is used.
+// Well inside the window, so that no old name becomes the oldest position while it is used.
 constexpr int kRunSpan = 2048;
+// Dithers, tiles and repeated words; runs of longer periods seldom last long enough to pay for it.
+constexpr int kRunPeriodMax = 64;
+
+// Gives the run's nodes their new names: node first - period + j stands for the last position of the
+// run that lies j positions after first modulo the period. Out of line: it is rare, and inline it
+// would make the insertion too big to inline.
+[[gnu::noinline]] void run_rename(Trees t, Run *run) {
+    const int period = run->period;
+    const int last = (run->last - run->first) & kRingMask; // the last position, counted from first
+    // The positions j, j + period, ... of the run end at j + periods * period up to last % period, and
+    // one period less after it.
+    const int periods = last / period;
+    const int beyond = last % period;
+    for (int j = 0; j < period && j <= last; ++j) {
+        const int name = run->first + j + (j <= beyond ? periods : periods - 1) * period;
+        replace_node(t, (run->first - period + j) & kRingMask, name & kRingMask);
+    }
+    run->first = kNil;
+}
 
 inline void run_flush(Trees t, Run *run) {
-    if (run->node == kNil) return;
-    replace_node(t, run->node, run->last);
-    run->node = kNil;
+    if (run->first != kNil) run_rename(t, run);
 }
 
 // What an insertion found: the first longest match on the way down (position and length 0..18), and
@@ -210,25 +229,28 @@ template <bool kKeepMatch> inline Found descent_finish(Trees t, Descent *d) {
 // string is r's: the way down must end there (a tree's strings are distinct and never change while in
 // it), every node before it matching less. r then replaces q + 1 without a descent.
 //
-// In a run of one byte value each position replaces the one before it. The tree then holds the run's
-// first such position under the name of the last (`run`), and the renaming is done once, when anything
-// else needs the tree.
-template <bool kKeepMatch> inline Found tree_insert(Trees t, int r, int chained, Run *run) {
+// In a run of period p (up to kRunPeriodMax) each position replaces the one p before it. The trees
+// then keep the p nodes that the run began with under their old names (`run`), and the renaming is
+// done once, when anything else needs the trees.
+template <bool kKeepMatch>
+[[gnu::always_inline]] inline Found tree_insert(Trees t, int r, int chained, Run *run) {
     const uint8_t *ring = t.ring;
     if (chained != kNil) {
         const int next = (chained + 1) & kRingMask;
         if (ring[(chained + kMaxMatch) & kRingMask] == ring[r + kMaxMatch - 1]) {
-            const bool in_run = next == ((r - 1) & kRingMask);
-            if (run->node != kNil) {
-                if (in_run && ((r - run->node) & kRingMask) < kRunSpan) {
+            const int period = (r - next) & kRingMask;
+            if (run->first != kNil) {
+                // next is one of the run's positions, or else one of its nodes not yet renamed.
+                if (period == run->period && ((r - run->first + period) & kRingMask) < kRunSpan &&
+                    (((r - run->first) & kRingMask) >= period || t.parent[next] != kNil)) {
                     run->last = r;
                     return {next, kMaxMatch, next};
                 }
                 run_flush(t, run);
             }
             if (t.parent[next] != kNil) {
-                if (in_run) {
-                    *run = {next, r};
+                if (period <= kRunPeriodMax) {
+                    *run = {r, period, r};
                 } else {
                     replace_node(t, next, r);
                 }
@@ -240,6 +262,12 @@ template <bool kKeepMatch> inline Found tree_insert(Trees t, int r, int chained,
     Descent d{};
     if (!descent_start<kKeepMatch>(t, r, &d)) return {0, 0, kNil};
     return descent_finish<kKeepMatch>(t, &d);
+}
+
+// The same, out of line, for the insertions at a stream's start and end: the ones in its middle are
+// inlined, and with those too the block step grows past what the compiler keeps in registers.
+template <bool kKeepMatch> [[gnu::noinline]] Found tree_insert_rare(Trees t, int r, int chained, Run *run) {
+    return tree_insert<kKeepMatch>(t, r, chained, run);
 }
 
 // Enters r and then r + 1, which go into different trees, at the same time: two independent chains of
@@ -334,7 +362,7 @@ int lzss_encode_block(PackStream *out, LzssPackState *s, int n, const uint8_t *d
     // The match of an insertion is used by the same call: a block never ends between them. Nor is the
     // node it replaced known to a later call, which starts without the shortcut.
     Found found = {s->match_pos, s->match_len, kNil};
-    Run run = {kNil, kNil};
+    Run run = {kNil, 0, kNil};
     int phase = kPackStart;
     int result = 0;
     // Set when the position after ring_pos has been entered too, with ahead_found its result.
@@ -366,8 +394,8 @@ int lzss_encode_block(PackStream *out, LzssPackState *s, int n, const uint8_t *d
     }
     // The 18 zeroed positions before the data go in first, from 4077 down, then the first position.
     // Going down, an insertion does not follow that of the position before it: no shortcut.
-    for (int i = 1; i <= kMaxMatch; ++i) tree_insert<false>(trees, ring_pos - i, kNil, &run);
-    found = tree_insert<true>(trees, ring_pos, kNil, &run);
+    for (int i = 1; i <= kMaxMatch; ++i) tree_insert_rare<false>(trees, ring_pos - i, kNil, &run);
+    found = tree_insert_rare<true>(trees, ring_pos, kNil, &run);
 
     do {
         // Emit one item.
@@ -439,16 +467,20 @@ int lzss_encode_block(PackStream *out, LzssPackState *s, int n, const uint8_t *d
                     found.replaced = tree_insert<false>(trees, ring_pos, found.replaced, &run).replaced;
                     // While a run goes on inside the item, a position needs only its byte entered. (The
                     // run's span is checked again at the item's end, well before it matters.)
-                    if (__builtin_expect(run.node != kNil, 0)) {
-                        const int run_byte = ring[ring_pos];
-                        while (advance_index + 1 < last_match_len && n > 1 && *data == run_byte) {
+                    if (__builtin_expect(run.first != kNil, 0) &&
+                        ((ring_pos + 1 - run.first) & kRingMask) >= run.period) {
+                        const int period = run.period;
+                        // The byte one period before the next one entered.
+                        int back = (ring_pos + kMaxMatch - period) & kRingMask;
+                        while (advance_index + 1 < last_match_len && n > 1 && *data == ring[back]) {
                             enter_byte(trees, &oldest_pos, *data++);
                             --n;
                             ++advance_index;
-                            found.replaced = ring_pos;
                             ring_pos = (ring_pos + 1) & kRingMask;
-                            run.last = ring_pos;
+                            back = (back + 1) & kRingMask;
                         }
+                        found.replaced = (ring_pos - period) & kRingMask;
+                        run.last = ring_pos;
                     }
                 }
             } else if (two) {
@@ -468,7 +500,7 @@ int lzss_encode_block(PackStream *out, LzssPackState *s, int n, const uint8_t *d
             tree_delete(trees, oldest_pos);
             oldest_pos = (oldest_pos + 1) & kRingMask;
             ring_pos = (ring_pos + 1) & kRingMask;
-            if (--lookahead_len != 0) found = tree_insert<true>(trees, ring_pos, found.replaced, &run);
+            if (--lookahead_len != 0) found = tree_insert_rare<true>(trees, ring_pos, found.replaced, &run);
         }
     } while (lookahead_len > 0);
 

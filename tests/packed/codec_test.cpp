@@ -172,6 +172,43 @@ Bytes periodic(size_t period, size_t n) {
     return out;
 }
 
+// A period as above with one byte in `every` changed: runs of a period end and start again.
+Bytes periodic_with_breaks(size_t period, size_t n, size_t every) {
+    Bytes out = periodic(period, n);
+    std::mt19937 rng(static_cast<uint32_t>(period * every));
+    for (size_t at = every; at < n; at += every) out[at - rng() % every / 2] ^= 0x20;
+    return out;
+}
+
+// Pieces over `symbols` letters: runs, short periods, copies of what came before (up to a little more
+// than the ring back) and noise, one after the other, so that runs and repeats of every kind meet.
+Bytes structured(size_t n, int symbols, uint32_t seed) {
+    std::mt19937 rng(seed);
+    auto letter = [&] { return static_cast<uint8_t>('a' + rng() % static_cast<uint32_t>(symbols)); };
+    Bytes out;
+    while (out.size() < n) {
+        switch (rng() % 4) {
+        case 0: out.insert(out.end(), rng() % 60 + 1, letter()); break;
+        case 1: {
+            Bytes block(rng() % 40 + 1);
+            for (uint8_t &b : block) b = letter();
+            for (size_t i = 0, len = rng() % 400 + 1; i < len; ++i) out.push_back(block[i % block.size()]);
+            break;
+        }
+        case 2:
+            if (!out.empty()) {
+                size_t from = out.size() - 1 - rng() % std::min<size_t>(out.size(), 4200);
+                for (size_t i = 0, len = rng() % 100 + 1; i < len; ++i) out.push_back(out[from + i]);
+            }
+            break;
+        default:
+            for (size_t i = 0, len = rng() % 20 + 1; i < len; ++i) out.push_back(letter());
+        }
+    }
+    out.resize(n);
+    return out;
+}
+
 // Short inputs: every length up to two look-aheads, of zeros (the ring's start), one letter, and two.
 Bytes short_inputs() {
     Bytes all;
@@ -195,6 +232,14 @@ const Sample kSamples[] = {
     {"random_2_letters", [] { return alphabet_runs(40000, 2, 1, 33); }},
     {"random_3_letters", [] { return alphabet_runs(40000, 3, 1, 34); }},
     {"random_4_letters", [] { return alphabet_runs(40000, 4, 1, 35); }},
+    {"period_2", [] { return periodic(2, 20000); }},
+    {"period_3_with_breaks", [] { return periodic_with_breaks(3, 20000, 50); }},
+    {"period_16", [] { return periodic(16, 20000); }},
+    {"period_100_with_breaks", [] { return periodic_with_breaks(100, 30000, 700); }},
+    {"period_1024", [] { return periodic(1024, 13000); }},
+    {"period_1025", [] { return periodic(1025, 13000); }},
+    {"structured_2_letters", [] { return structured(30000, 2, 41); }},
+    {"structured_5_letters", [] { return structured(30000, 5, 42); }},
     {"period_4077", [] { return periodic(4077, 13000); }},
     {"period_4078", [] { return periodic(4078, 13000); }},
     {"period_4079", [] { return periodic(4079, 13000); }},
