@@ -64,5 +64,6 @@ std::vector<NamedData> benchmark_corpus() {
     sets.push_back({"text", text_bytes(3 * kMiB, 2)});
     sets.push_back({"binary", binary_bytes(3 * kMiB, 3)});
     sets.push_back({"image", image_bytes(2048, 1536, 4)});
+    sets.push_back({"dither", dither_bytes(1024, 1024, 5)});
     return sets;
 }

@@ -77,6 +77,29 @@ Bytes image_bytes(size_t width, size_t height, uint32_t seed) {
     return out;
 }
 
+Bytes dither_bytes(size_t width, size_t height, uint32_t seed) {
+    static const uint8_t kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    std::mt19937 rng(seed);
+    Bytes tile(16 * 16);
+    for (uint8_t &b : tile) b = static_cast<uint8_t>(32 + rng() % 16);
+    Bytes out(width * height);
+    for (size_t y = 0; y < height; ++y) {
+        for (size_t x = 0; x < width; ++x) {
+            uint8_t v;
+            if ((x / 32 + y / 32) % 7 == 0)
+                v = static_cast<uint8_t>(200 + rng() % 8); // noisy sprites
+            else if (y / 64 % 3 == 0)
+                v = static_cast<uint8_t>(((x + y) & 1) != 0 ? 90 : 91 + y / 64 % 4); // checkerboard
+            else if (y / 64 % 3 == 1)
+                v = static_cast<uint8_t>(kBayer[y % 4][x % 4] < x * 16 / width ? 100 : 101); // gradient
+            else
+                v = tile[(y % 16) * 16 + x % 16]; // tiles
+            out[y * width + x] = v;
+        }
+    }
+    return out;
+}
+
 Bytes binary_bytes(size_t n, uint32_t seed) {
     static const uint8_t opcodes[][3] = {{0x8B, 0x45, 0},    {0x89, 0x45, 0}, {0xE8, 0, 0},   {0x83, 0xC4, 0},
                                          {0x55, 0x89, 0xE5}, {0x5D, 0xC3, 0}, {0x31, 0xC0, 0}};

@@ -20,6 +20,9 @@ Bytes repeated_bytes(size_t n, uint8_t value);
 Bytes text_bytes(size_t n, uint32_t seed);
 // An 8-bit image: horizontal gradients, flat areas and noisy sprites, row after row.
 Bytes image_bytes(size_t width, size_t height, uint32_t seed);
+// An 8-bit image drawn in the old way: bands of a checkerboard of two colours, of a gradient by a 4 x 4
+// ordered dither, and of a 16 x 16 tile repeated along the rows, with noisy sprites over them.
+Bytes dither_bytes(size_t width, size_t height, uint32_t seed);
 // Machine-code-like binary data: short repeated opcodes with random operands.
 Bytes binary_bytes(size_t n, uint32_t seed);
 // A mix of the three above, in blocks, n bytes long.
