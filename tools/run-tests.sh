@@ -5,6 +5,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+# The programs of each build find their libraries by their run paths: a library path left in the
+# environment (an installed copy, another build) would quietly be tested in their place.
+unset LD_LIBRARY_PATH
 . tools/lib/packages.sh
 need_packages "${NATIVE_PACKAGES[@]}" "${TEST_TOOL_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}" \
     "${WINDOWS_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
