@@ -101,7 +101,8 @@ inline void replace_node(Trees t, int p, int r) {
 }
 
 // A run of a period being entered without renaming: the nodes first - period .. first - 1 stand in
-// the trees, under their old names, for the run's positions that have taken their places.
+// the trees, under their old names, for the run's positions that have taken their places. A run is
+// open only after an insertion that replaced a node, so never when two positions go in at once.
 struct Run {
     int first; // the run's first position entered, NIL when there is no run
     int period;
