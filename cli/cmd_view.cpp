@@ -1,6 +1,7 @@
 // view: a PCX image in an SDL2 window at the largest integer scale that fits the screen, until Escape
-// or the window is closed. The library loads the image; SDL shows it.
+// or the window is closed. The library loads the image; SDL shows it, loaded only for this command.
 #include "cli.h"
+#include "sdl_runtime.h"
 
 #include <SDL.h>
 
@@ -13,46 +14,80 @@ namespace {
 // The window takes at most this part of the screen.
 constexpr double kScreenShare = 0.9;
 
-int fitting_scale(int width, int height) {
+#define CLI_SDL_FUNCTIONS(X)                                                                                 \
+    X(SDL_CreateRenderer)                                                                                    \
+    X(SDL_CreateTexture)                                                                                     \
+    X(SDL_CreateWindow)                                                                                      \
+    X(SDL_DestroyRenderer)                                                                                   \
+    X(SDL_DestroyTexture)                                                                                    \
+    X(SDL_DestroyWindow)                                                                                     \
+    X(SDL_GetCurrentVideoDriver)                                                                             \
+    X(SDL_GetDisplayUsableBounds)                                                                            \
+    X(SDL_GetError)                                                                                          \
+    X(SDL_Init)                                                                                              \
+    X(SDL_Quit)                                                                                              \
+    X(SDL_RenderClear)                                                                                       \
+    X(SDL_RenderCopy)                                                                                        \
+    X(SDL_RenderPresent)                                                                                     \
+    X(SDL_UpdateTexture)                                                                                     \
+    X(SDL_WaitEvent)                                                                                         \
+    X(SDL_getenv)
+
+struct SdlFunctions {
+    CLI_SDL_FUNCTIONS(WINBRIV_SDL_MEMBER)
+};
+
+// SDL2, loaded now; false with the reason in *why.
+bool load_sdl(SdlFunctions *sdl, std::string *why) {
+    bool found = true;
+#define CLI_SDL_LOOK_UP(name)                                                                                \
+    found = found && sdl_runtime::look_up(sdl->name, #name, sdl_runtime::Load::kLoadIfMissing, why);
+    CLI_SDL_FUNCTIONS(CLI_SDL_LOOK_UP)
+#undef CLI_SDL_LOOK_UP
+    return found;
+}
+
+int fitting_scale(const SdlFunctions &sdl, int width, int height) {
     SDL_Rect bounds;
-    if (SDL_GetDisplayUsableBounds(0, &bounds) != 0) return 1;
+    if (sdl.SDL_GetDisplayUsableBounds(0, &bounds) != 0) return 1;
     int scale = static_cast<int>(std::min(bounds.w * kScreenShare / width, bounds.h * kScreenShare / height));
     return std::max(scale, 1);
 }
 
 // Shows the RGB pixels until the user ends it; false after a message.
-bool show(const std::string &title, int width, int height, const Bytes &rgb) {
-    int scale = fitting_scale(width, height);
-    SDL_Window *window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          width * scale, height * scale, 0);
-    SDL_Renderer *renderer = window != nullptr ? SDL_CreateRenderer(window, -1, 0) : nullptr;
-    SDL_Texture *texture = renderer != nullptr ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB24,
-                                                                   SDL_TEXTUREACCESS_STATIC, width, height)
-                                               : nullptr;
-    bool shown = texture != nullptr && SDL_UpdateTexture(texture, nullptr, rgb.data(), width * 3) == 0;
-    if (!shown) fail(title, std::string("cannot show it: ") + SDL_GetError());
+bool show(const SdlFunctions &sdl, const std::string &title, int width, int height, const Bytes &rgb) {
+    int scale = fitting_scale(sdl, width, height);
+    SDL_Window *window = sdl.SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                              width * scale, height * scale, 0);
+    SDL_Renderer *renderer = window != nullptr ? sdl.SDL_CreateRenderer(window, -1, 0) : nullptr;
+    SDL_Texture *texture =
+        renderer != nullptr
+            ? sdl.SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STATIC, width, height)
+            : nullptr;
+    bool shown = texture != nullptr && sdl.SDL_UpdateTexture(texture, nullptr, rgb.data(), width * 3) == 0;
+    if (!shown) fail(title, std::string("cannot show it: ") + sdl.SDL_GetError());
     bool running = shown;
     while (running) {
-        SDL_RenderClear(renderer);
-        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-        SDL_RenderPresent(renderer);
+        sdl.SDL_RenderClear(renderer);
+        sdl.SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+        sdl.SDL_RenderPresent(renderer);
         SDL_Event event;
-        if (SDL_WaitEvent(&event) == 0) break;
+        if (sdl.SDL_WaitEvent(&event) == 0) break;
         running = event.type != SDL_QUIT &&
                   !(event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) &&
                   !(event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE);
     }
-    if (texture != nullptr) SDL_DestroyTexture(texture);
-    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
-    if (window != nullptr) SDL_DestroyWindow(window);
+    if (texture != nullptr) sdl.SDL_DestroyTexture(texture);
+    if (renderer != nullptr) sdl.SDL_DestroyRenderer(renderer);
+    if (window != nullptr) sdl.SDL_DestroyWindow(window);
     return shown;
 }
 
 // With no display to be had, SDL falls back by itself to a driver whose windows nobody sees, and the
 // command would wait for a key that never comes. Such a driver serves only when asked for by name.
-bool invisible_fallback() {
-    const char *asked = SDL_getenv("SDL_VIDEODRIVER");
-    const char *driver = SDL_GetCurrentVideoDriver();
+bool invisible_fallback(const SdlFunctions &sdl) {
+    const char *asked = sdl.SDL_getenv("SDL_VIDEODRIVER");
+    const char *driver = sdl.SDL_GetCurrentVideoDriver();
     if ((asked != nullptr && *asked != '\0') || driver == nullptr) return false;
     return std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
 }
@@ -84,14 +119,17 @@ int run_view(int argc, char **argv) {
     if (locked) bitmap_unlock(bitmap);
     destroy_bitmap(bitmap);
     if (!locked) return fail(file.path, "cannot lock the image");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
-        return fail(file.path, std::string("no display to show it on: ") + SDL_GetError());
-    if (invisible_fallback()) {
-        SDL_Quit();
+    SdlFunctions sdl;
+    std::string why;
+    if (!load_sdl(&sdl, &why)) return fail(file.path, "no display to show it on: cannot load SDL2: " + why);
+    if (sdl.SDL_Init(SDL_INIT_VIDEO) != 0)
+        return fail(file.path, std::string("no display to show it on: ") + sdl.SDL_GetError());
+    if (invisible_fallback(sdl)) {
+        sdl.SDL_Quit();
         return fail(file.path, "no display to show it on: SDL found none (check DISPLAY or WAYLAND_DISPLAY)");
     }
-    bool shown = show("winbriv view: " + file.path, width, height, rgb);
-    SDL_Quit();
+    bool shown = show(sdl, "winbriv view: " + file.path, width, height, rgb);
+    sdl.SDL_Quit();
     return shown ? kExitOk : kExitBadInput;
 }
 

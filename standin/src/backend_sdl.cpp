@@ -9,15 +9,17 @@
 //               foreground when the window loses the focus or is minimised, seen as the host's
 //               event loop pumps the event
 //   does not:   change the window or the screen's mode, take events off the queue, show blits to a
-//               primary surface without a flip
+//               primary surface without a flip, load SDL2 (it calls the SDL2 that made the window)
 #include "backend.h"
 #include "key_table.h"
+#include "sdl_runtime.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <thread>
 
 namespace standin {
@@ -25,11 +27,64 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+#define STANDIN_SDL_FUNCTIONS(X)                                                                             \
+    X(SDL_AddEventWatch)                                                                                     \
+    X(SDL_CreateRenderer)                                                                                    \
+    X(SDL_CreateTexture)                                                                                     \
+    X(SDL_DelEventWatch)                                                                                     \
+    X(SDL_DestroyRenderer)                                                                                   \
+    X(SDL_DestroyTexture)                                                                                    \
+    X(SDL_GetError)                                                                                          \
+    X(SDL_GetKeyboardFocus)                                                                                  \
+    X(SDL_GetKeyboardState)                                                                                  \
+    X(SDL_GetRenderer)                                                                                       \
+    X(SDL_GetRendererOutputSize)                                                                             \
+    X(SDL_GetWindowFlags)                                                                                    \
+    X(SDL_GetWindowID)                                                                                       \
+    X(SDL_LockTexture)                                                                                       \
+    X(SDL_PumpEvents)                                                                                        \
+    X(SDL_RenderClear)                                                                                       \
+    X(SDL_RenderCopy)                                                                                        \
+    X(SDL_RenderPresent)                                                                                     \
+    X(SDL_SetRenderDrawColor)                                                                                \
+    X(SDL_UnlockTexture)
+
+struct SdlFunctions {
+    STANDIN_SDL_FUNCTIONS(WINBRIV_SDL_MEMBER)
+};
+
+// The host's SDL2, looked up at the first window. Not found when the process has none, as when the
+// handle is no SDL window at all.
+struct SdlLookup {
+    SdlFunctions functions;
+    bool found = true;
+    std::string why;
+};
+
+const SdlLookup &sdl_lookup() {
+    static const SdlLookup lookup = [] {
+        SdlLookup l;
+#define STANDIN_SDL_LOOK_UP(name)                                                                            \
+    l.found = l.found && sdl_runtime::look_up(l.functions.name, #name, sdl_runtime::Load::kInProcess, &l.why);
+        STANDIN_SDL_FUNCTIONS(STANDIN_SDL_LOOK_UP)
+#undef STANDIN_SDL_LOOK_UP
+        return l;
+    }();
+    return lookup;
+}
+
+// A window handle that no SDL2 in the process can serve: refused when a program names it.
+class NoSdlBackend final : public Backend {
+  public:
+    bool ready() override { return false; }
+};
+
 class SdlWindowBackend final : public Backend {
   public:
-    explicit SdlWindowBackend(SDL_Window *window) : window_(window), epoch_(Clock::now()) {}
+    SdlWindowBackend(const SdlFunctions &sdl, SDL_Window *window)
+        : sdl_(sdl), window_(window), epoch_(Clock::now()) {}
     ~SdlWindowBackend() override {
-        if (focus_lost_) SDL_DelEventWatch(&SdlWindowBackend::watch_event, this);
+        if (focus_lost_) sdl_.SDL_DelEventWatch(&SdlWindowBackend::watch_event, this);
         drop_renderer();
     }
     SdlWindowBackend(const SdlWindowBackend &) = delete;
@@ -37,9 +92,9 @@ class SdlWindowBackend final : public Backend {
 
     void end_mode() override {
         if (renderer_ != nullptr) {
-            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-            SDL_RenderClear(renderer_);
-            SDL_RenderPresent(renderer_);
+            sdl_.SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            sdl_.SDL_RenderClear(renderer_);
+            sdl_.SDL_RenderPresent(renderer_);
         }
         drop_renderer();
     }
@@ -48,7 +103,7 @@ class SdlWindowBackend final : public Backend {
         if (frame.width <= 0 || frame.height <= 0 || !texture_for(frame.width, frame.height)) return;
         void *texels = nullptr;
         int texel_pitch = 0;
-        if (SDL_LockTexture(texture_, nullptr, &texels, &texel_pitch) != 0) {
+        if (sdl_.SDL_LockTexture(texture_, nullptr, &texels, &texel_pitch) != 0) {
             report("SDL_LockTexture");
             return;
         }
@@ -62,20 +117,20 @@ class SdlWindowBackend final : public Backend {
             auto *to = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(texels) + y * texel_pitch);
             for (int x = 0; x < frame.width; ++x) to[x] = colours[from[x]];
         }
-        SDL_UnlockTexture(texture_);
+        sdl_.SDL_UnlockTexture(texture_);
 
         int out_width = 0, out_height = 0;
-        SDL_GetRendererOutputSize(renderer_, &out_width, &out_height);
+        sdl_.SDL_GetRendererOutputSize(renderer_, &out_width, &out_height);
         const double scale = std::min(double(out_width) / frame.width, double(out_height) / frame.height);
         SDL_Rect place;
         place.w = static_cast<int>(frame.width * scale);
         place.h = static_cast<int>(frame.height * scale);
         place.x = (out_width - place.w) / 2;
         place.y = (out_height - place.h) / 2;
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_, nullptr, &place);
-        SDL_RenderPresent(renderer_);
+        sdl_.SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        sdl_.SDL_RenderClear(renderer_);
+        sdl_.SDL_RenderCopy(renderer_, texture_, nullptr, &place);
+        sdl_.SDL_RenderPresent(renderer_);
     }
 
     void wait_for_flip() override { wait_vertical_blank(); }
@@ -92,9 +147,9 @@ class SdlWindowBackend final : public Backend {
     }
 
     void read_keys(uint8_t *state) override {
-        if (SDL_GetKeyboardFocus() != window_) return;
+        if (sdl_.SDL_GetKeyboardFocus() != window_) return;
         int count = 0;
-        const Uint8 *down = SDL_GetKeyboardState(&count);
+        const Uint8 *down = sdl_.SDL_GetKeyboardState(&count);
         for (const KeyEntry &key : kKeyTable)
             if (key.sdl_scancode < count && down[key.sdl_scancode]) state[key.number] = 0x80;
     }
@@ -103,12 +158,13 @@ class SdlWindowBackend final : public Backend {
     // what the host has not pumped yet (the events stay queued for it), so a window just shown, which
     // the window system has given the focus, is seen in the foreground as it is on Windows.
     bool has_focus() override {
-        SDL_PumpEvents();
-        return SDL_GetKeyboardFocus() == window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) == 0;
+        sdl_.SDL_PumpEvents();
+        return sdl_.SDL_GetKeyboardFocus() == window_ &&
+               (sdl_.SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) == 0;
     }
 
     void watch_focus(std::function<void()> lost) override {
-        if (!focus_lost_) SDL_AddEventWatch(&SdlWindowBackend::watch_event, this);
+        if (!focus_lost_) sdl_.SDL_AddEventWatch(&SdlWindowBackend::watch_event, this);
         focus_lost_ = std::move(lost);
     }
 
@@ -116,7 +172,8 @@ class SdlWindowBackend final : public Backend {
     // Called by SDL for each event as it is queued (inside the host's SDL_PollEvent or SDL_PumpEvents).
     static int SDLCALL watch_event(void *self, SDL_Event *event) {
         auto *backend = static_cast<SdlWindowBackend *>(self);
-        if (event->type != SDL_WINDOWEVENT || event->window.windowID != SDL_GetWindowID(backend->window_))
+        if (event->type != SDL_WINDOWEVENT ||
+            event->window.windowID != backend->sdl_.SDL_GetWindowID(backend->window_))
             return 1;
         switch (event->window.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -129,18 +186,18 @@ class SdlWindowBackend final : public Backend {
     // A texture of the frame's size on the window's renderer (the host's, or one made here).
     bool texture_for(int width, int height) {
         if (renderer_ == nullptr) {
-            renderer_ = SDL_GetRenderer(window_);
+            renderer_ = sdl_.SDL_GetRenderer(window_);
             own_renderer_ = renderer_ == nullptr;
-            if (own_renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+            if (own_renderer_) renderer_ = sdl_.SDL_CreateRenderer(window_, -1, 0);
             if (renderer_ == nullptr) {
                 report("SDL_CreateRenderer");
                 return false;
             }
         }
         if (texture_ != nullptr && texture_width_ == width && texture_height_ == height) return true;
-        if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width,
-                                     height);
+        if (texture_ != nullptr) sdl_.SDL_DestroyTexture(texture_);
+        texture_ = sdl_.SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                          width, height);
         if (texture_ == nullptr) {
             report("SDL_CreateTexture");
             return false;
@@ -151,9 +208,9 @@ class SdlWindowBackend final : public Backend {
     }
 
     void drop_renderer() {
-        if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+        if (texture_ != nullptr) sdl_.SDL_DestroyTexture(texture_);
         texture_ = nullptr;
-        if (renderer_ != nullptr && own_renderer_) SDL_DestroyRenderer(renderer_);
+        if (renderer_ != nullptr && own_renderer_) sdl_.SDL_DestroyRenderer(renderer_);
         renderer_ = nullptr;
     }
 
@@ -161,9 +218,11 @@ class SdlWindowBackend final : public Backend {
     void report(const char *call) {
         if (reported_) return;
         reported_ = true;
-        std::fprintf(stderr, "winbriv stand-in: %s failed, nothing is shown: %s\n", call, SDL_GetError());
+        std::fprintf(stderr, "winbriv stand-in: %s failed, nothing is shown: %s\n", call,
+                     sdl_.SDL_GetError());
     }
 
+    const SdlFunctions &sdl_;
     SDL_Window *window_;
     SDL_Renderer *renderer_ = nullptr;
     bool own_renderer_ = false;
@@ -179,7 +238,16 @@ class SdlWindowBackend final : public Backend {
 } // namespace
 
 std::unique_ptr<Backend> make_sdl_window_backend(void *window) {
-    return std::make_unique<SdlWindowBackend>(static_cast<SDL_Window *>(window));
+    const SdlLookup &sdl = sdl_lookup();
+    if (!sdl.found) {
+        static bool reported = false;
+        if (!reported)
+            std::fprintf(stderr, "winbriv stand-in: a window handle needs the SDL2 that made it: %s\n",
+                         sdl.why.c_str());
+        reported = true;
+        return std::make_unique<NoSdlBackend>();
+    }
+    return std::make_unique<SdlWindowBackend>(sdl.functions, static_cast<SDL_Window *>(window));
 }
 
 } // namespace standin

@@ -1,6 +1,9 @@
 // Surfaces: creation rules and the memory cap, the lock and its pitch, where pixel memory starts, loss
-// and restore, flipping, and reference counts with what the DirectDraw object's release destroys.
+// and restore, flipping, and reference counts with what the DirectDraw object's release destroys; a
+// window handle in a program without SDL2.
 #include "ddraw_fixture.h"
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <set>
@@ -49,6 +52,19 @@ TEST_F(Surfaces, ModeAndCreationRules) {
     IDirectDrawSurface *fresh = offscreen(5, 3);
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(pixels_of(fresh), std::vector<uint8_t>(15, 0));
+}
+
+// This program, like a game on the headless display, does not link SDL2, and the stand-in loads none of
+// its own: a window handle can only be a window of an SDL2 the program has, so here it is refused, and
+// the headless display still serves.
+TEST_F(Surfaces, WithoutSDL2InTheProgramAWindowHandleIsRefused) {
+    EXPECT_EQ(dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_NOLOAD), nullptr) << "the stand-in brought SDL2 in";
+    int not_a_window = 0;
+    EXPECT_STATUS(DDERR_INVALIDPARAMS, ddraw->SetCooperativeLevel(reinterpret_cast<HWND>(&not_a_window),
+                                                                  DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN));
+    EXPECT_STATUS(DD_OK,
+                  ddraw->SetCooperativeLevel(standin::headless_window(), DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN));
+    EXPECT_EQ(dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_NOLOAD), nullptr);
 }
 
 TEST_F(Surfaces, MemoryCapRefusesWhatGoesBeyondIt) {
