@@ -73,7 +73,8 @@ int main(int argc, char **argv) {
     const Set sets[] = {{"mixed", mixed_bytes(4 * kMiB, 1)},
                         {"text", text_bytes(3 * kMiB, 2)},
                         {"binary", binary_bytes(3 * kMiB, 3)},
-                        {"image", image_bytes(2048, 1536, 4)}};
+                        {"image", image_bytes(2048, 1536, 4)},
+                        {"dither", dither_bytes(1024, 1024, 5)}};
     ScratchDir dir;
     for (const Set &set : sets) {
         const std::string path = dir.path(std::string(set.name) + ".kvt");
