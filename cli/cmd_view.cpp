@@ -38,13 +38,9 @@ struct SdlFunctions {
 };
 
 // SDL2, loaded now; false with the reason in *why.
-bool load_sdl(SdlFunctions *sdl, std::string *why) {
-    bool found = true;
-#define CLI_SDL_LOOK_UP(name)                                                                                \
-    found = found && sdl_runtime::look_up(sdl->name, #name, sdl_runtime::Load::kLoadIfMissing, why);
-    CLI_SDL_FUNCTIONS(CLI_SDL_LOOK_UP)
-#undef CLI_SDL_LOOK_UP
-    return found;
+bool load_sdl(SdlFunctions *table, std::string *why) {
+    const auto load = sdl_runtime::Load::kLoadIfMissing;
+    return true CLI_SDL_FUNCTIONS(WINBRIV_SDL_LOOK_UP);
 }
 
 int fitting_scale(const SdlFunctions &sdl, int width, int height) {

@@ -23,6 +23,9 @@ template <typename Function> bool look_up(Function *&entry, const char *name, Lo
 
 } // namespace sdl_runtime
 
-// A member of a table of SDL2's functions, of the function's own type and under its own name: a list
-// macro of names, applied to this, declares the table; applied to a look_up of each, it fills it in.
+// A table of SDL2's functions comes from a list macro of their names, LIST(X), applied twice:
+// - `struct Table { LIST(WINBRIV_SDL_MEMBER) };` declares a member of each function's own type and name;
+// - `true LIST(WINBRIV_SDL_LOOK_UP)` looks them all up, with `table` (a Table *), `load` and `why` in
+//   scope, and is true when every one was found.
 #define WINBRIV_SDL_MEMBER(name) decltype(&::name) name = nullptr;
+#define WINBRIV_SDL_LOOK_UP(name) &&sdl_runtime::look_up(table->name, #name, load, why)

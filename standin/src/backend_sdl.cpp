@@ -57,17 +57,17 @@ struct SdlFunctions {
 // handle is no SDL window at all.
 struct SdlLookup {
     SdlFunctions functions;
-    bool found = true;
+    bool found = false;
     std::string why;
 };
 
 const SdlLookup &sdl_lookup() {
     static const SdlLookup lookup = [] {
         SdlLookup l;
-#define STANDIN_SDL_LOOK_UP(name)                                                                            \
-    l.found = l.found && sdl_runtime::look_up(l.functions.name, #name, sdl_runtime::Load::kInProcess, &l.why);
-        STANDIN_SDL_FUNCTIONS(STANDIN_SDL_LOOK_UP)
-#undef STANDIN_SDL_LOOK_UP
+        SdlFunctions *table = &l.functions;
+        const auto load = sdl_runtime::Load::kInProcess;
+        std::string *why = &l.why;
+        l.found = true STANDIN_SDL_FUNCTIONS(WINBRIV_SDL_LOOK_UP);
         return l;
     }();
     return lookup;
