@@ -68,6 +68,10 @@ const SdlLookup &sdl_lookup() {
         const auto load = sdl_runtime::Load::kInProcess;
         std::string *why = &l.why;
         l.found = true STANDIN_SDL_FUNCTIONS(WINBRIV_SDL_LOOK_UP);
+        // Said once, as the look-up is made once.
+        if (!l.found)
+            std::fprintf(stderr, "winbriv stand-in: a window handle needs the SDL2 that made it: %s\n",
+                         l.why.c_str());
         return l;
     }();
     return lookup;
@@ -239,14 +243,7 @@ class SdlWindowBackend final : public Backend {
 
 std::unique_ptr<Backend> make_sdl_window_backend(void *window) {
     const SdlLookup &sdl = sdl_lookup();
-    if (!sdl.found) {
-        static bool reported = false;
-        if (!reported)
-            std::fprintf(stderr, "winbriv stand-in: a window handle needs the SDL2 that made it: %s\n",
-                         sdl.why.c_str());
-        reported = true;
-        return std::make_unique<NoSdlBackend>();
-    }
+    if (!sdl.found) return std::make_unique<NoSdlBackend>();
     return std::make_unique<SdlWindowBackend>(sdl.functions, static_cast<SDL_Window *>(window));
 }
 
