@@ -1,5 +1,6 @@
-// The stand-in's low-level file calls, removal, temporary names and memory, over POSIX I/O.
-// Binary mode is the only mode: bytes pass untranslated, O_BINARY is accepted and ignored.
+// The stand-in's low-level file calls, removal, temporary names and memory, over POSIX I/O, with names
+// read as Windows reads them (paths.h). Binary mode is the only mode: bytes pass untranslated, O_BINARY
+// is accepted and ignored.
 #include "control_state.h"
 #include "paths.h"
 #include "standin/crt.h"
@@ -10,19 +11,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace standin {
-
-std::string posix_path(const char *name) {
-    std::string path(name);
-    for (char &c : path)
-        if (c == '\\') c = '/';
-    return path;
-}
-
 namespace {
 
 int posix_open_flags(int flags) {
@@ -56,6 +51,52 @@ template <typename Op> int transfer_all(Op op, unsigned n) {
 
 char temp_name_buffer[4096];
 
+// The files that handles of this runtime hold open. Windows' runtime opens a file without letting
+// others delete it, so removing a file fails while a handle holds it.
+struct OpenFile {
+    int handle;
+    dev_t device;
+    ino_t inode;
+};
+
+std::mutex open_files_lock;       // guards open_files
+std::vector<OpenFile> open_files; // written by _open and _close, read by remove
+
+void note_open(int handle, const struct stat &st) {
+    std::lock_guard<std::mutex> hold(open_files_lock);
+    open_files.push_back({handle, st.st_dev, st.st_ino});
+}
+
+void note_closed(int handle) {
+    std::lock_guard<std::mutex> hold(open_files_lock);
+    for (size_t i = 0; i < open_files.size(); ++i)
+        if (open_files[i].handle == handle) {
+            open_files.erase(open_files.begin() + static_cast<long>(i));
+            return;
+        }
+}
+
+bool is_open(const struct stat &st) {
+    std::lock_guard<std::mutex> hold(open_files_lock);
+    for (const OpenFile &file : open_files)
+        if (file.device == st.st_dev && file.inode == st.st_ino) return true;
+    return false;
+}
+
+// The errno the Windows runtime gives where POSIX reports a failed lookup of `path` with `error`: a
+// missing or unusable directory on the way is a missing file there, and a file named with a separator
+// after it is an invalid name. Linux values without a Windows counterpart never reach the caller.
+int windows_lookup_error(const std::string &path, int error) {
+    if (error == ENOTDIR && !path.empty() && path.back() == '/') {
+        std::string file = path.substr(0, path.find_last_not_of('/') + 1);
+        struct stat st;
+        if (::stat(file.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return EINVAL;
+    }
+    if (error == ENOTDIR || error == ENAMETOOLONG || error == ELOOP) return ENOENT;
+    if (error == EPERM || error == EROFS || error == EBUSY || error == EISDIR) return EACCES;
+    return error;
+}
+
 } // namespace
 
 int _open(const char *name, int flags, int permission) {
@@ -64,16 +105,31 @@ int _open(const char *name, int flags, int permission) {
         errno = error;
         return -1;
     }
-    mode_t mode = (permission & kS_IWRITE) ? 0666 : 0444;
-    int fd = ::open(posix_path(name).c_str(), posix_open_flags(flags), mode);
-    if (fd < 0) return -1;
-    // The Windows runtime refuses to open a directory as a file.
-    struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        errno = EACCES;
+    // Wildcards make no valid file name.
+    if (has_wildcard(name)) {
+        errno = EINVAL;
         return -1;
     }
+    mode_t mode = (permission & kS_IWRITE) ? 0666 : 0444;
+    const std::string path = posix_path(name);
+    int fd = ::open(path.c_str(), posix_open_flags(flags), mode);
+    if (fd < 0) {
+        errno = windows_lookup_error(path, errno);
+        return -1;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    // The Windows runtime refuses to open a directory as a file, and a file named with a separator after
+    // it (which Linux refuses already, the web build's in-memory file system does not).
+    if (S_ISDIR(st.st_mode) || path.back() == '/') {
+        ::close(fd);
+        errno = S_ISDIR(st.st_mode) ? EACCES : EINVAL;
+        return -1;
+    }
+    note_open(fd, st);
     return fd;
 }
 
@@ -100,33 +156,21 @@ long _lseek(int handle, long offset, int origin) {
 }
 
 int _close(int handle) {
+    note_closed(handle);
     const int result = ::close(handle);
     note_file_change();
     return result;
 }
 
-namespace {
-
-// The errno the Windows runtime gives where POSIX reports a failed lookup of `path` with `error`: a
-// missing or unusable directory on the way is a missing file there, and a file named with a separator
-// after it is an invalid name. Linux values without a Windows counterpart never reach the caller.
-int windows_lookup_error(const std::string &path, int error) {
-    if (error == ENOTDIR && !path.empty() && path.back() == '/') {
-        std::string file = path.substr(0, path.find_last_not_of('/') + 1);
-        struct stat st;
-        if (::stat(file.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return EINVAL;
-    }
-    if (error == ENOTDIR || error == ENAMETOOLONG || error == ELOOP) return ENOENT;
-    if (error == EPERM || error == EROFS || error == EBUSY) return EACCES;
-    return error;
-}
-
-} // namespace
-
 int remove(const char *name) {
     int error = 0;
     if (crt_should_fail(CrtOp::remove, &error)) {
         errno = error;
+        return -1;
+    }
+    // Windows removes one file a call: a wildcard makes an invalid name, whether anything matches or not.
+    if (has_wildcard(name)) {
+        errno = EINVAL;
         return -1;
     }
     std::string path = posix_path(name);
@@ -141,8 +185,8 @@ int remove(const char *name) {
         errno = EINVAL;
         return -1;
     }
-    // As on Windows: directories are not removed, and neither are read-only files.
-    if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) {
+    // As on Windows: directories are not removed, and neither are read-only files or open ones.
+    if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR) || is_open(st)) {
         errno = EACCES;
         return -1;
     }

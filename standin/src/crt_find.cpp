@@ -1,11 +1,12 @@
 // The stand-in's directory search: Windows wildcards ('*' and '?') on the last component of a name,
-// matched over the entries of its directory, reported with Windows-style attribute bits.
+// matched over the entries of its directory as Windows matches them (paths.h), reported in Windows'
+// order with Windows-style attribute bits.
 //
 // Attribute bits: directory 0x10; read-only 0x01 when the owner may not write; hidden 0x02 for a name
 // that begins with a dot (not "." and ".."); archive 0x20 for regular files, which Windows marks so
 // once they are written; system 0x04 for anything neither a regular file nor a directory (devices,
-// pipes, sockets). Matching is case-sensitive, as the POSIX file system is, and entries come sorted
-// by name, so a walk is the same on every run.
+// pipes, sockets). Matching ignores case, as on Windows, and entries come in the order of Windows' file
+// system (folded names, then bytes), so "the first match" is the same file on every platform.
 #include "control_state.h"
 #include "paths.h"
 #include "standin/crt.h"
@@ -24,42 +25,9 @@ namespace {
 
 struct Search {
     std::string dir;                // directory part with its separator, or empty for the current one
-    std::vector<std::string> names; // matching entries, sorted
+    std::vector<std::string> names; // matching entries, in the search order
     size_t next = 0;                // index of the next entry to report
 };
-
-// Only '*' and '?' are wildcards on Windows: '[' and every other character stand for themselves.
-bool has_wildcard(const std::string &s) {
-    return s.find_first_of("*?") != std::string::npos;
-}
-
-// '*' matches any run of characters, '?' any one. On a mismatch the last '*' takes one more character.
-bool wildcard_match(const char *pattern, const char *name) {
-    const char *star = nullptr;
-    const char *star_name = nullptr;
-    while (*name != '\0') {
-        if (*pattern == '*') {
-            star = pattern++;
-            star_name = name;
-        } else if (*pattern == '?' || *pattern == *name) {
-            ++pattern;
-            ++name;
-        } else if (star != nullptr) {
-            pattern = star + 1;
-            name = ++star_name;
-        } else {
-            return false;
-        }
-    }
-    while (*pattern == '*') ++pattern;
-    return *pattern == '\0';
-}
-
-// Windows takes "*.*" to mean every name, with or without a dot.
-std::string windows_pattern(std::string pattern) {
-    if (pattern == "*.*") return "*";
-    return pattern;
-}
 
 int search_error(int posix_error) {
     if (posix_error == ENOENT || posix_error == ENOTDIR) return ENOENT;
@@ -110,15 +78,16 @@ intptr_t _findfirst(const char *pattern, finddata_t *record) {
         return -1;
     }
     int saved_errno = errno;
-    std::string path = posix_path(pattern);
-    size_t slash = path.rfind('/');
     auto *search = new (std::nothrow) Search;
     if (search == nullptr) {
         errno = ENOMEM;
         return -1;
     }
-    std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
-    search->dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    // A last component without wildcards is a name, which loses its trailing dots and spaces.
+    SplitName split = split_name(pattern, true);
+    if (!has_wildcard(split.last)) split = split_name(pattern, false);
+    const std::string &last = split.last;
+    search->dir = split.dir;
     if (last.empty()) {
         delete search;
         errno = ENOENT;
@@ -131,7 +100,7 @@ intptr_t _findfirst(const char *pattern, finddata_t *record) {
         return -1;
     }
     if (!has_wildcard(last)) {
-        search->names.push_back(last);
+        search->names.push_back(find_entry(search->dir, last));
     } else {
         DIR *dir = ::opendir(search->dir.empty() ? "." : search->dir.c_str());
         if (dir == nullptr) {
@@ -140,11 +109,10 @@ intptr_t _findfirst(const char *pattern, finddata_t *record) {
             errno = e;
             return -1;
         }
-        std::string wanted = windows_pattern(last);
         while (const dirent *entry = ::readdir(dir))
-            if (wildcard_match(wanted.c_str(), entry->d_name)) search->names.emplace_back(entry->d_name);
+            if (windows_match(last, entry->d_name)) search->names.emplace_back(entry->d_name);
         ::closedir(dir);
-        std::sort(search->names.begin(), search->names.end());
+        std::sort(search->names.begin(), search->names.end(), windows_name_order);
     }
     if (!report_next(search, record)) {
         delete search;

@@ -1,11 +1,41 @@
-// Windows-style names on POSIX: either separator between directories.
+// Windows' reading of file names on a POSIX file system: the path a name means, and the order and the
+// wildcards of a directory search.
 #pragma once
 
 #include <string>
 
 namespace standin {
 
-// The name with every '\' turned into '/'.
+// A name taken apart as Windows takes it: the POSIX path of its directory part (ending in '/', or empty
+// for the current directory) and its last component, which is empty when the name ends in a separator.
+struct SplitName {
+    std::string dir;
+    std::string last;
+};
+
+// '*' and '?' are Windows' wildcards; every other character stands for itself.
+bool has_wildcard(const std::string &text);
+
+// `name` with '\' or '/' between directories, "." and ".." taken textually, and the one trailing dot
+// that Windows drops from a directory's name dropped; the directory part is found whatever its case.
+// With `keep_last`, the last component is left as written (a search pattern); otherwise it loses its
+// trailing dots and spaces, as Windows drops them.
+SplitName split_name(const char *name, bool keep_last);
+
+// The entry of `dir` (a directory part of a SplitName) that `component` names: itself when it exists,
+// else the first entry in the search order equal to it but for case, else itself.
+std::string find_entry(const std::string &dir, const std::string &component);
+
+// The POSIX path of the file `name` means on Windows (split_name, then find_entry on its last component).
 std::string posix_path(const char *name);
+
+// Windows' wildcard match of a search pattern's last component against an entry's name, case
+// folded: '*' any run, '?' any one character except a dot, or nothing at a dot or at the end of the
+// name; "*." and a dot before a wildcard or at the end also match a name without a dot.
+bool windows_match(const std::string &pattern, const std::string &name);
+
+// The order in which a search reports entries: "." and "..", then names by their folded characters,
+// then by their bytes.
+bool windows_name_order(const std::string &a, const std::string &b);
 
 } // namespace standin

@@ -1,4 +1,4 @@
-// The conformance suite's frame: status names, the Wine check, records, and the per-case DirectDraw object.
+// The conformance suite's frame: status names, records, and the per-case DirectDraw object.
 #include "platform_fixture.h"
 
 #include "status_table.h"
@@ -11,15 +11,6 @@ std::string answer_name(HRESULT status) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(status));
     return text;
-}
-
-bool on_wine() {
-#if defined(_WIN32)
-    static const bool wine = GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
-    return wine;
-#else
-    return false;
-#endif
 }
 
 HWND window() {

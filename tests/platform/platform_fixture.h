@@ -10,6 +10,7 @@
 #include "platform/dinput.h"
 
 #include "display.h"
+#include "wine.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,6 @@
 
 // "DDERR_SURFACELOST" for a status of the suite's table, else the number in hex.
 std::string answer_name(HRESULT status);
-// Whether the Windows build runs under Wine (never true natively).
-bool on_wine();
 
 #define EXPECT_ANSWER(windows, call) EXPECT_EQ(answer_name(call), answer_name(windows))
 #define ASSERT_ANSWER(windows, call) ASSERT_EQ(answer_name(call), answer_name(windows))
