@@ -2,7 +2,8 @@
 //   implements: presenting each flip and each change of the displayed colours, scaled to the window
 //               with the picture's proportions (black bars around), through an SDL_Renderer and a
 //               streaming texture; the vertical blank as the next 1/60 s boundary of a steady clock,
-//               which each flip waits for too;
+//               which each flip waits for too, and each flip refused while the window is away (so a
+//               frame-locked game runs at 60 frames a second, and idles, while minimised);
 //               the keyboard from SDL_GetKeyboardState while the window has the keyboard focus; the
 //               foreground as that focus, after pumping the events that have arrived (so the host
 //               polls the keyboard on the thread that made the window, as SDL wants); leaving the
@@ -138,6 +139,10 @@ class SdlWindowBackend final : public Backend {
     }
 
     void wait_for_flip() override { wait_vertical_blank(); }
+
+    // While the window is away, its game's flips are refused at once; each still takes one refresh, so
+    // a game that flips in a loop keeps the display's rate instead of running a core flat out.
+    void refused_flip() override { wait_vertical_blank(); }
 
     uint64_t wait_vertical_blank() override {
         // Blank n falls at epoch + n / 60 s; wait for the first one after now.

@@ -1,5 +1,6 @@
 // The SDL2 window backend, on SDL's dummy video driver: flips shown scaled in the host's window with
-// the displayed colours, the vertical blank counted, and the keyboard refused without the focus.
+// the displayed colours, the vertical blank counted, flips paced while the window is away, and the
+// keyboard refused without the focus.
 #include "ddraw_fixture.h"
 
 #include "standin/dinput.h"
@@ -7,6 +8,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -117,6 +119,29 @@ TEST_F(Window, FocusLossAndMinimisingLoseTheChain) {
         EXPECT_EQ(primary->Release(), 0u);
         primary = nullptr;
     }
+}
+
+// A game that flips in a loop while its window is away keeps the display's rate: each refused flip
+// takes one refresh of the clock, as each flip in the foreground does, instead of returning at once.
+TEST_F(Window, RefusedFlipsTakeARefreshEach) {
+    ASSERT_STATUS(DD_OK, ddraw->SetCooperativeLevel(handle(), DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN));
+    allow_mode(kW, kH);
+    ASSERT_STATUS(DD_OK, ddraw->SetDisplayMode(kW, kH, 8));
+    DDSURFACEDESC desc = primary_desc();
+    ASSERT_STATUS(DD_OK, ddraw->CreateSurface(&desc, &primary, nullptr));
+    SDL_Event event = {};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = SDL_GetWindowID(window);
+    event.window.event = SDL_WINDOWEVENT_MINIMIZED;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+    SDL_PumpEvents();
+    constexpr int kFlips = 12;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kFlips; ++i) EXPECT_STATUS(DDERR_SURFACELOST, primary->Flip(nullptr, 0));
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    // The first flip may end at the next boundary of the 60 Hz clock, the others a refresh apart.
+    EXPECT_GE(spent.count(), (kFlips - 1) / 60.0);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
 TEST_F(Window, KeyboardNeedsTheWindowsFocus) {
