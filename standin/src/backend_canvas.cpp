@@ -28,8 +28,10 @@ namespace {
 // One record per canvas in Module.winbrivCanvases, by selector, shared by the display and the keyboard
 // of that canvas: its context, the key state that the page's events keep, and the frame clock. The
 // clock ticks on each animation frame while the page is visible; a hidden page gets no animation frames,
-// so there it ticks on a timer (which the browser slows down), and a game waiting for the vertical
-// blank goes on slowly instead of hanging.
+// so there it ticks on a timer, counting the refreshes of a 60 Hz display that passed since the page
+// was hidden: the browser runs a hidden page's timers as seldom as once a second, so a game waiting
+// for the vertical blank wakes that seldom, but the count of vertical blanks it waited through keeps
+// the display's rate.
 
 // JavaScript: kept out of clang-format, which would split its === operators.
 // clang-format off
@@ -108,7 +110,13 @@ EM_JS(int, canvas_attach,
 
           var tick = function(generation) {
               if (generation !== state.generation) return;
-              state.frame++;
+              // On the timer the count goes by the time passed, at 60 a second, however seldom the
+              // browser lets the timer run: the vertical blanks keep the display's rate.
+              if (state.timerStart !== undefined)
+                  state.frame = Math.max(state.frame + 1, state.timerFrame +
+                      Math.floor((performance.now() - state.timerStart) * 60 / 1000));
+              else
+                  state.frame++;
               var waiting = state.waiters;
               state.waiters = [];
               waiting.forEach(function(wake) { wake(); });
@@ -116,11 +124,17 @@ EM_JS(int, canvas_attach,
           };
           var schedule = function() {
               var generation = ++state.generation;
-              if (document.visibilityState === "visible")
+              if (document.visibilityState === "visible") {
+                  state.timerStart = undefined;
                   requestAnimationFrame(function() { tick(generation); });
-              else
+              } else {
+                  if (state.timerStart === undefined) {
+                      state.timerStart = performance.now();
+                      state.timerFrame = state.frame;
+                  }
                   setTimeout(
                       function() { tick(generation); }, 1000 / 60);
+              }
           };
           document.addEventListener(
               "visibilitychange", function() {

@@ -203,12 +203,20 @@ def run(args, work):
         driver.minimize_window()
         wait_for(driver, "document.visibilityState === 'hidden' && !" + canvas("foreground"),
                  "the hidden page to lose the foreground")
-        frame = driver.execute_script("return " + canvas("frame"))
+        hidden_sample = "return [performance.now(), %s]" % canvas("frame")
+        hidden_start = driver.execute_script(hidden_sample)
+        frame = hidden_start[1]
         wait_for(driver, canvas("frame") + " > %d" % (frame + 2), "frames while the page is hidden")
         presents = driver.execute_script("return " + canvas("presents"))
         wait_for(driver, canvas("frame") + " > %d" % (frame + 4), "more frames while the page is hidden")
         check(driver.execute_script("return " + canvas("presents")) == presents,
               "a hidden page still showed frames: its flipping chain was not lost")
+        # Its frame clock keeps the display's rate on a timer, however seldom the browser runs it.
+        time.sleep(max(0.0, 2 - (driver.execute_script(hidden_sample)[0] - hidden_start[0]) / 1000))
+        hidden_end = driver.execute_script(hidden_sample)
+        hidden_rate = (hidden_end[1] - hidden_start[1]) * 1000 / (hidden_end[0] - hidden_start[0])
+        print("browser: %.1f frames/s of the frame clock while the page is hidden" % hidden_rate)
+        check(hidden_rate > 40, "the hidden page's frame clock ran at %.1f frames/s" % hidden_rate)
         driver.maximize_window()
         wait_for(driver, "document.visibilityState === 'visible' && " + canvas("foreground"),
                  "the shown page to have the foreground back")
