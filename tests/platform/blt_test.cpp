@@ -122,6 +122,35 @@ TEST_F(Blits, SourceColourKeyCopiesSkipKeyPixels) {
     EXPECT_EQ(pixels_of(dest), sprite);
 }
 
+// Within one surface, a keyed copy reads the picture as it was before the copy, whichever way the
+// rectangles overlap.
+TEST_F(Blits, KeyedCopiesWithinOneSurfaceReadThePictureBeforeTheCopy) {
+    DDCOLORKEY key = {0, 0};
+    ASSERT_ANSWER(DD_OK, source->SetColorKey(DDCKEY_SRCBLT, &key));
+    std::vector<uint8_t> picture = pattern(kW, kH, 5);
+    for (size_t i = 0; i < picture.size(); i += 3) picture[i] = 0;
+    // The copy of the 8 x 8 square at `from` to `to`, from the picture before the copy, or (as Wine
+    // does it) read pixel after pixel, row after row, from what the copy has written so far.
+    auto keyed_copy = [&](int to_x, int to_y, int from_x, int from_y, bool in_place) {
+        std::vector<uint8_t> out = picture;
+        const std::vector<uint8_t> &read = in_place ? out : picture;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const uint8_t pixel = read[(from_y + y) * kW + from_x + x];
+                if (pixel != 0) out[(to_y + y) * kW + to_x + x] = pixel;
+            }
+        return out;
+    };
+    RECT up_left = {0, 0, 8, 8}, down_right = {2, 2, 10, 10};
+    ASSERT_ANSWER(DD_OK, write_pixels(source, picture));
+    ASSERT_ANSWER(DD_OK, source->Blt(&up_left, source, &down_right, DDBLT_WAIT | DDBLT_KEYSRC, nullptr));
+    EXPECT_EQ(answer_name(pixels_of(source)), answer_name(keyed_copy(0, 0, 2, 2, false))) << "up and left";
+    ASSERT_ANSWER(DD_OK, write_pixels(source, picture));
+    ASSERT_ANSWER(DD_OK, source->Blt(&down_right, source, &up_left, DDBLT_WAIT | DDBLT_KEYSRC, nullptr));
+    EXPECT_ANSWER_WINE(keyed_copy(2, 2, 0, 0, false), keyed_copy(2, 2, 0, 0, true),
+                       "a keyed copy down and to the right reads pixels it has written", pixels_of(source));
+}
+
 TEST_F(Blits, LockedSurfacesAreBusy) {
     IDirectDrawSurface *surface = dest;
     DDSURFACEDESC desc = sized<DDSURFACEDESC>();

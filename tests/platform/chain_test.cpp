@@ -44,6 +44,9 @@ TEST_F(Chain, TheBackBufferIsBusyWhileLocked) {
     DDSURFACEDESC desc = sized<DDSURFACEDESC>();
     ASSERT_ANSWER(DD_OK, back->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr));
     EXPECT_ANSWER(DDERR_SURFACEBUSY, primary->Flip(nullptr, 0));
+    EXPECT_ANSWER_WINE(DDERR_SURFACEBUSY, DD_OK,
+                       "a flip with DDFLIP_WAIT is made with the back buffer locked",
+                       primary->Flip(nullptr, DDFLIP_WAIT));
     back->Unlock(&desc);
     EXPECT_ANSWER(DD_OK, primary->Flip(nullptr, 0));
 }

@@ -61,6 +61,7 @@ TEST_F(CooperativeLevel, DisplayModes) {
         EXPECT_ANSWER_WINE(DDERR_INVALIDMODE, DDERR_UNSUPPORTED, "a mode the display lacks is unsupported",
                            ddraw->SetDisplayMode(m.width, m.height, 8));
     }
+    EXPECT_ANSWER_WINE(DDERR_INVALIDMODE, DD_OK, "a mode of 0 x 0 is set", ddraw->SetDisplayMode(0, 0, 8));
 }
 
 } // namespace

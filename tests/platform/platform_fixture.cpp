@@ -13,6 +13,16 @@ std::string answer_name(HRESULT status) {
     return text;
 }
 
+std::string answer_name(const std::vector<uint8_t> &pixels) {
+    std::string text;
+    char byte[4];
+    for (uint8_t pixel : pixels) {
+        std::snprintf(byte, sizeof byte, "%02X ", pixel);
+        text += byte;
+    }
+    return text;
+}
+
 HWND window() {
     return static_cast<HWND>(test_window());
 }

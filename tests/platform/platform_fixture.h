@@ -21,6 +21,8 @@
 
 // "DDERR_SURFACELOST" for a status of the suite's table, else the number in hex.
 std::string answer_name(HRESULT status);
+// A picture's pixels in hex, row after row, for the answers that are pictures.
+std::string answer_name(const std::vector<uint8_t> &pixels);
 
 #define EXPECT_ANSWER(windows, call) EXPECT_EQ(answer_name(call), answer_name(windows))
 #define ASSERT_ANSWER(windows, call) ASSERT_EQ(answer_name(call), answer_name(windows))

@@ -32,6 +32,16 @@ TEST_F(Surfaces, CreationRefusesBadDescriptions) {
     }
 }
 
+// No surface of a 32-bit process reaches 2 GiB.
+TEST_F(Surfaces, SurfacesOfMoreThan2GiBAreRefused) {
+    set_mode();
+    DDSURFACEDESC desc = offscreen_desc(65536, 40000);
+    IDirectDrawSurface *surface = nullptr;
+    EXPECT_ANSWER_WINE(DDERR_OUTOFMEMORY, DD_OK, "a surface of more than 2 GiB is made",
+                       ddraw->CreateSurface(&desc, &surface, nullptr));
+    if (surface != nullptr) surface->Release();
+}
+
 TEST_F(Surfaces, OnePrimarySurfaceAtATime) {
     set_mode();
     make_chain();
