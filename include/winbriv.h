@@ -389,12 +389,28 @@ WINBRIV_API int WINBRIV_CALL save_pcx(const char *name, GfxBitmap *bitmap, const
 /* File names and directory queries                                                                      */
 /* ===================================================================================================== */
 
-/* Both '\\' and '/' separate directories. Names given to the queries, delete_file and for_each_file
- * may hold wildcards in their last component: '*' stands for any run of characters, '?' for any one,
- * and "*.*" for every name, with or without a dot; every other character stands for itself. Case
- * follows the file system: on Windows names match whatever their case; the native build's file
- * system tells upper from lower case, and so do its matches. A pattern queries the first entry it
- * matches (on the native build the first by name). */
+/* Names, the same in every build. Both '\\' and '/' separate directories, and every function that
+ * takes a name (these, pack_fopen, load_pcx, save_pcx, and the temporary files of chunks) reads it as
+ * Windows does, natively and in the web build too:
+ * - a name is found whatever its case: DATA\\LEVEL1.PAK opens data/level1.pak, and writing A.PCX where
+ *   a.pcx is writes a.pcx; on a native file system that holds names differing only in case, the first
+ *   of them in the search order below is the one found;
+ * - "." and ".." are taken textually, before anything is looked up: nofolder/../up.dat is up.dat;
+ * - the last component loses its trailing dots and spaces, a directory one trailing dot: writing
+ *   "name." or "name " writes "name".
+ * Patterns: the queries (file_exists, exists, file_size, file_time) and for_each_file take wildcards
+ * in the last component (elsewhere they make an invalid name: EINVAL), matched whatever the case:
+ * '*' stands for any run of characters and '?' for any one but a dot, or for none before a dot or at
+ * the end ("a?" matches "a" and "ab"); "*.*" is every name, "*." every name without a dot, "*.b"
+ * matches "a.b" and "a..b" but not "a.b.c", and "a.*" matches "a" too. A pattern queries the first
+ * entry it matches, and the walk goes, in the order of Windows' file systems: by names with the
+ * letters folded to upper case, then by their bytes ("." and ".." first, then "a.dat" before "B.dat",
+ * "Z" before "_a"). delete_file, pack_fopen, load_pcx and save_pcx take names only: a wildcard makes
+ * an invalid name (EINVAL; pack_fopen's "r" gives -1 as for any file it finds but cannot open).
+ * What still differs: only the letters A-Z fold natively, where Windows folds those of its code page
+ * too; Windows also matches patterns against the short 8.3 names its file systems may keep ("*.htm"
+ * finding "page.html"), and the native build keeps none; and Wine's own search takes "*." for every
+ * name and '?' for exactly one character. */
 /* The character after the last separator of path, or path itself. */
 WINBRIV_API char *WINBRIV_CALL get_filename(const char *path);
 /* The character after the extension's dot, or the terminating NUL when there is none. */
@@ -409,7 +425,9 @@ WINBRIV_API int WINBRIV_CALL exists(const char *name);
  * time is a time_t: seconds since 1970-01-01 00:00 UTC, -1 when the entry has no recorded time. */
 WINBRIV_API int WINBRIV_CALL file_size(const char *name);
 WINBRIV_API int32_t WINBRIV_CALL file_time(const char *name);
-/* Removes a file; returns errno afterwards (ENOENT for a missing file). */
+/* Removes one file; returns errno afterwards: ENOENT for a missing file, EACCES for a directory, a
+ * read-only file or a file that a stream holds open (it stays), EINVAL for a name with a wildcard
+ * (nothing is removed). */
 WINBRIV_API int WINBRIV_CALL delete_file(const char *name);
 /* Calls callback with the full path of every entry the pattern matches until the callback sets
  * errno; returns the number of entries after which errno was still 0, and clears errno at the end. */

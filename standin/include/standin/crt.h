@@ -39,7 +39,9 @@ struct finddata_t {
     char name[260];
 };
 
-// Names may use '\' or '/' between directories. Results and errno as the Windows runtime gives them.
+// Names are read as Windows reads them: '\' or '/' between directories, found whatever their case,
+// "." and ".." taken textually, trailing dots and spaces dropped. Results and errno as the Windows
+// runtime gives them.
 int _open(const char *name, int flags, int permission);
 int _read(int handle, void *buffer, unsigned n);
 int _write(int handle, const void *buffer, unsigned n);
