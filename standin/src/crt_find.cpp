@@ -100,8 +100,19 @@ intptr_t _findfirst(const char *pattern, finddata_t *record) {
         return -1;
     }
     if (!has_wildcard(last)) {
-        search->names.push_back(find_entry(search->dir, last));
+        // The name as written when it is there, else found whatever its case.
+        search->names.push_back(last);
+        if (report_next(search, record)) {
+            errno = saved_errno;
+            return reinterpret_cast<intptr_t>(search);
+        }
+        search->dir = find_directory(split);
+        search->names[0] = find_entry(search->dir, last);
+        search->next = 0;
     } else {
+        struct stat st;
+        if (!search->dir.empty() && ::stat(search->dir.c_str(), &st) != 0)
+            search->dir = find_directory(split);
         DIR *dir = ::opendir(search->dir.empty() ? "." : search->dir.c_str());
         if (dir == nullptr) {
             int e = search_error(errno);

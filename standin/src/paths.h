@@ -3,30 +3,35 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace standin {
 
-// A name taken apart as Windows takes it: the POSIX path of its directory part (ending in '/', or empty
-// for the current directory) and its last component, which is empty when the name ends in a separator.
+// A name taken apart as Windows takes it, before anything is looked up: '\' or '/' between
+// directories, "." and ".." taken textually, and the one trailing dot that Windows drops from a
+// directory's name dropped. With `keep_last`, the last component is left as written (a search pattern);
+// otherwise it loses its trailing dots and spaces, as Windows drops them.
 struct SplitName {
-    std::string dir;
-    std::string last;
+    bool absolute = false;
+    std::vector<std::string> dirs; // the directory part's components
+    std::string dir;               // the same as a POSIX path, ending in '/', or empty for the current one
+    std::string last;              // empty when the name ends in a separator
 };
 
 // '*' and '?' are Windows' wildcards; every other character stands for itself.
 bool has_wildcard(const std::string &text);
-
-// `name` with '\' or '/' between directories, "." and ".." taken textually, and the one trailing dot
-// that Windows drops from a directory's name dropped; the directory part is found whatever its case.
-// With `keep_last`, the last component is left as written (a search pattern); otherwise it loses its
-// trailing dots and spaces, as Windows drops them.
 SplitName split_name(const char *name, bool keep_last);
 
-// The entry of `dir` (a directory part of a SplitName) that `component` names: itself when it exists,
-// else the first entry in the search order equal to it but for case, else itself.
+// The directory part of a split name with each component found whatever its case: as written when it
+// is there, else a component at a time.
+std::string find_directory(const SplitName &name);
+
+// The entry of `dir` (a POSIX directory path ending in '/', or empty) that `component` names: itself
+// when it exists, else the first entry in the search order equal to it but for case, else itself.
 std::string find_entry(const std::string &dir, const std::string &component);
 
-// The POSIX path of the file `name` means on Windows (split_name, then find_entry on its last component).
+// The POSIX path of the file `name` means on Windows: as written once split when that is there, else
+// found a component at a time.
 std::string posix_path(const char *name);
 
 // Windows' wildcard match of a search pattern's last component against an entry's name, case

@@ -100,17 +100,6 @@ class Matcher {
     std::vector<char> memo_;
 };
 
-// The POSIX path of a directory part's components, each found whatever its case.
-std::string find_directory(bool absolute, const std::vector<std::string> &parts) {
-    std::string exact = absolute ? "/" : "";
-    for (const std::string &part : parts) exact += part + "/";
-    struct stat st;
-    if (parts.empty() || (::stat(exact.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) return exact;
-    std::string dir = absolute ? "/" : "";
-    for (const std::string &part : parts) dir += find_entry(dir, part) + "/";
-    return dir;
-}
-
 } // namespace
 
 bool has_wildcard(const std::string &text) {
@@ -147,14 +136,25 @@ SplitName split_name(const char *name, bool keep_last) {
         parts.push_back(part);
     }
     SplitName out;
+    out.absolute = absolute;
     if (!ends_in_separator && !parts.empty()) {
         out.last = parts.back();
         parts.pop_back();
     } else if (!ends_in_separator && !text.empty() && !absolute) {
         out.last = "."; // "x/..": the current directory itself
     }
-    out.dir = find_directory(absolute, parts);
+    out.dir = absolute ? "/" : "";
+    for (const std::string &part : parts) out.dir += part + "/";
+    out.dirs = std::move(parts);
     return out;
+}
+
+std::string find_directory(const SplitName &name) {
+    struct stat st;
+    if (name.dirs.empty() || (::stat(name.dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) return name.dir;
+    std::string dir = name.absolute ? "/" : "";
+    for (const std::string &part : name.dirs) dir += find_entry(dir, part) + "/";
+    return dir;
 }
 
 std::string find_entry(const std::string &dir, const std::string &component) {
@@ -175,8 +175,12 @@ std::string find_entry(const std::string &dir, const std::string &component) {
 }
 
 std::string posix_path(const char *name) {
-    SplitName split = split_name(name, false);
-    return split.dir + find_entry(split.dir, split.last);
+    const SplitName split = split_name(name, false);
+    const std::string written = split.dir + split.last;
+    struct stat st;
+    if (::lstat(written.c_str(), &st) == 0) return written;
+    const std::string dir = find_directory(split);
+    return dir + find_entry(dir, split.last);
 }
 
 bool windows_match(const std::string &pattern, const std::string &name) {
