@@ -111,8 +111,14 @@ int _open(const char *name, int flags, int permission) {
         return -1;
     }
     mode_t mode = (permission & kS_IWRITE) ? 0666 : 0444;
-    const std::string path = posix_path(name);
+    // A file opened without creating it is tried as written first; one that may be created is found
+    // first, so that a name of another case writes the file that is there.
+    std::string path = (flags & kO_CREAT) ? posix_path(name) : written_path(name);
     int fd = ::open(path.c_str(), posix_open_flags(flags), mode);
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR) && !(flags & kO_CREAT)) {
+        path = posix_path(name);
+        fd = ::open(path.c_str(), posix_open_flags(flags), mode);
+    }
     if (fd < 0) {
         errno = windows_lookup_error(path, errno);
         return -1;

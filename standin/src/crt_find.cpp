@@ -85,7 +85,9 @@ intptr_t _findfirst(const char *pattern, finddata_t *record) {
     }
     // A last component without wildcards is a name, which loses its trailing dots and spaces.
     SplitName split = split_name(pattern, true);
-    if (!has_wildcard(split.last)) split = split_name(pattern, false);
+    if (!split.last.empty() && !has_wildcard(split.last) &&
+        split.last.find_last_of(". ") == split.last.size() - 1)
+        split = split_name(pattern, false);
     const std::string &last = split.last;
     search->dir = split.dir;
     if (last.empty()) {
@@ -120,8 +122,9 @@ intptr_t _findfirst(const char *pattern, finddata_t *record) {
             errno = e;
             return -1;
         }
+        WindowsPattern wanted(last);
         while (const dirent *entry = ::readdir(dir))
-            if (windows_match(last, entry->d_name)) search->names.emplace_back(entry->d_name);
+            if (wanted.matches(entry->d_name)) search->names.emplace_back(entry->d_name);
         ::closedir(dir);
         std::sort(search->names.begin(), search->names.end(), windows_name_order);
     }

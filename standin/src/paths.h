@@ -30,14 +30,33 @@ std::string find_directory(const SplitName &name);
 // when it exists, else the first entry in the search order equal to it but for case, else itself.
 std::string find_entry(const std::string &dir, const std::string &component);
 
+// The name split and joined again as a POSIX path, before anything is looked up.
+std::string written_path(const char *name);
+
 // The POSIX path of the file `name` means on Windows: as written once split when that is there, else
 // found a component at a time.
 std::string posix_path(const char *name);
 
-// Windows' wildcard match of a search pattern's last component against an entry's name, case
-// folded: '*' any run, '?' any one character except a dot, or nothing at a dot or at the end of the
-// name; "*." and a dot before a wildcard or at the end also match a name without a dot.
-bool windows_match(const std::string &pattern, const std::string &name);
+// A search pattern's last component as Windows reads it, matched against entries' names with their
+// case folded: '*' any run, '?' any one character but a dot, or nothing before a dot or at the end of
+// the name; a '*' before a dot runs up to the name's last dot at most, and a dot before a wildcard or
+// at the end also matches the end of a name (so "*." matches the names without a dot).
+class WindowsPattern {
+  public:
+    explicit WindowsPattern(const std::string &pattern);
+    bool matches(const std::string &name);
+
+  private:
+    enum class Token : unsigned char { literal, star, star_to_last_dot, any_one, dot_or_end };
+    struct Step {
+        Token token;
+        unsigned char folded; // a literal's character, case folded
+    };
+    std::vector<Step> steps_;
+    // The steps reached before and after the name's next character (at the end: the whole pattern),
+    // kept between calls so that a search's matches allocate nothing.
+    std::vector<unsigned char> at_, next_;
+};
 
 // The order in which a search reports entries: "." and "..", then names by their folded characters,
 // then by their bytes.

@@ -32,74 +32,6 @@ bool same_but_case(const std::string &a, const std::string &b) {
     return true;
 }
 
-// What a search pattern's character means once Windows has read it: a '*' before a dot matches up to
-// the name's last dot at most; a dot before a wildcard or at the end also matches the end of a name.
-enum class Token { literal, star, star_to_last_dot, any_one, dot_or_end };
-
-struct PatternChar {
-    Token token;
-    char c; // the character of a literal
-};
-
-std::vector<PatternChar> read_pattern(const std::string &pattern) {
-    std::vector<PatternChar> out;
-    for (size_t i = 0; i < pattern.size(); ++i) {
-        const char c = pattern[i];
-        const char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
-        if (c == '?')
-            out.push_back({Token::any_one, c});
-        else if (c == '*')
-            out.push_back({next == '.' ? Token::star_to_last_dot : Token::star, c});
-        else if (c == '.' && (next == '\0' || next == '*' || next == '?'))
-            out.push_back({Token::dot_or_end, c});
-        else
-            out.push_back({Token::literal, c});
-    }
-    return out;
-}
-
-// Matching with a table of the answers for (pattern position, name position), so that no pattern of
-// several stars takes longer than its length times the name's.
-class Matcher {
-  public:
-    Matcher(const std::string &pattern, const std::string &name)
-        : pattern_(read_pattern(pattern)), name_(name), last_dot_(name.rfind('.')),
-          memo_((pattern_.size() + 1) * (name.size() + 1), kUnknown) {}
-
-    bool matches(size_t p, size_t n) {
-        char &known = memo_[p * (name_.size() + 1) + n];
-        if (known == kUnknown) known = decide(p, n) ? kYes : kNo;
-        return known == kYes;
-    }
-
-  private:
-    static constexpr char kUnknown = 0, kYes = 1, kNo = 2;
-
-    bool decide(size_t p, size_t n) {
-        const bool at_end = n == name_.size();
-        if (p == pattern_.size()) return at_end;
-        const PatternChar &pc = pattern_[p];
-        switch (pc.token) {
-        case Token::star: return matches(p + 1, n) || (!at_end && matches(p, n + 1));
-        case Token::star_to_last_dot:
-            return matches(p + 1, n) || (!at_end && n != last_dot_ && matches(p, n + 1));
-        case Token::any_one:
-            if (at_end || name_[n] == '.') return matches(p + 1, n);
-            return matches(p + 1, n + 1);
-        case Token::dot_or_end:
-            if (at_end) return matches(p + 1, n);
-            return name_[n] == '.' && matches(p + 1, n + 1);
-        case Token::literal: return !at_end && fold(name_[n]) == fold(pc.c) && matches(p + 1, n + 1);
-        }
-        return false;
-    }
-
-    std::vector<PatternChar> pattern_;
-    const std::string &name_;
-    size_t last_dot_; // npos when the name has no dot
-    std::vector<char> memo_;
-};
-
 } // namespace
 
 bool has_wildcard(const std::string &text) {
@@ -174,6 +106,11 @@ std::string find_entry(const std::string &dir, const std::string &component) {
     return found.empty() ? component : found;
 }
 
+std::string written_path(const char *name) {
+    const SplitName split = split_name(name, false);
+    return split.dir + split.last;
+}
+
 std::string posix_path(const char *name) {
     const SplitName split = split_name(name, false);
     const std::string written = split.dir + split.last;
@@ -183,12 +120,69 @@ std::string posix_path(const char *name) {
     return dir + find_entry(dir, split.last);
 }
 
-bool windows_match(const std::string &pattern, const std::string &name) {
-    return Matcher(pattern, name).matches(0, 0);
+WindowsPattern::WindowsPattern(const std::string &pattern) {
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        const char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
+        Token token = Token::literal;
+        if (c == '?')
+            token = Token::any_one;
+        else if (c == '*')
+            token = next == '.' ? Token::star_to_last_dot : Token::star;
+        else if (c == '.' && (next == '\0' || next == '*' || next == '?'))
+            token = Token::dot_or_end;
+        steps_.push_back({token, fold(c)});
+    }
+}
+
+bool WindowsPattern::matches(const std::string &name) {
+    const size_t end = steps_.size();
+    const size_t last_dot = name.rfind('.');
+    at_.assign(end + 1, 0);
+    at_[0] = 1;
+    for (size_t n = 0;; ++n) {
+        const bool at_end = n == name.size();
+        const bool dot = !at_end && name[n] == '.';
+        // The steps that match nothing here: a star, '?' before a dot or at the end, a dot at the end.
+        for (size_t p = 0; p < end; ++p) {
+            if (!at_[p]) continue;
+            const Token token = steps_[p].token;
+            if (token == Token::star || token == Token::star_to_last_dot ||
+                (token == Token::any_one && (at_end || dot)) || (token == Token::dot_or_end && at_end))
+                at_[p + 1] = 1;
+        }
+        if (at_end) return at_[end] != 0;
+        // The steps that match the character.
+        next_.assign(end + 1, 0);
+        const unsigned char c = fold(name[n]);
+        for (size_t p = 0; p < end; ++p) {
+            if (!at_[p]) continue;
+            switch (steps_[p].token) {
+            case Token::star: next_[p] = 1; break;
+            case Token::star_to_last_dot:
+                if (n != last_dot) next_[p] = 1;
+                break;
+            case Token::any_one:
+                if (!dot) next_[p + 1] = 1;
+                break;
+            case Token::dot_or_end:
+                if (dot) next_[p + 1] = 1;
+                break;
+            case Token::literal:
+                if (c == steps_[p].folded) next_[p + 1] = 1;
+                break;
+            }
+        }
+        at_.swap(next_);
+    }
 }
 
 bool windows_name_order(const std::string &a, const std::string &b) {
-    auto rank = [](const std::string &s) { return s == "." ? 0 : s == ".." ? 1 : 2; };
+    // "." is rank 0, ".." rank 1, every other name 2.
+    auto rank = [](const std::string &s) {
+        return s.size() <= 2 && s.find_first_not_of('.') == std::string::npos && !s.empty() ? s.size() - 1
+                                                                                            : 2;
+    };
     if (rank(a) != rank(b)) return rank(a) < rank(b);
     for (size_t i = 0; i < a.size() && i < b.size(); ++i)
         if (fold(a[i]) != fold(b[i])) return fold(a[i]) < fold(b[i]);
