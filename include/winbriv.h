@@ -10,9 +10,9 @@
 /* The release this header belongs to (the build reads its version from these lines). The major
  * number changes when a program built against an earlier header may no longer work. */
 #define WINBRIV_VERSION_MAJOR 0
-#define WINBRIV_VERSION_MINOR 2
+#define WINBRIV_VERSION_MINOR 3
 #define WINBRIV_VERSION_PATCH 0
-#define WINBRIV_VERSION_STRING "0.2.0"
+#define WINBRIV_VERSION_STRING "0.3.0"
 
 #if defined(_WIN32)
 #define WINBRIV_CALL __cdecl

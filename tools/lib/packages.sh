@@ -39,3 +39,6 @@ WINDOWS_PACKAGES=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 googletest wine wine32
                   llvm clang lld)
 # Packages of the web build (Emscripten, Node) and of its browser test (headless Chromium over WebDriver).
 WEB_PACKAGES=(emscripten nodejs chromium chromium-driver python3-selenium python3-pil)
+# Packages of the release archives (tools/make-release.sh): the native, Windows and web builds' compilers
+# and zip.
+RELEASE_PACKAGES=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 llvm emscripten nodejs zip)
