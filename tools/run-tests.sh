@@ -11,7 +11,7 @@ cd "$root"
 unset LD_LIBRARY_PATH
 . tools/lib/packages.sh
 need_packages "${NATIVE_PACKAGES[@]}" "${TEST_TOOL_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}" \
-    "${WINDOWS_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
+    "${WINDOWS_PACKAGES[@]}" "${WEB_PACKAGES[@]}" "${RELEASE_PACKAGES[@]}"
 
 # The whole run gets a temporary directory of its own (other runs may share /tmp), which must be empty
 # again at the end: a test that leaves a file there fails the run.
@@ -88,9 +88,21 @@ run_windows_presets() {
     fi
 }
 
+# The release archives, made into a temporary folder, each unpacked and built against as users would
+# (its Windows programs run in the prefix).
+check_release() {
+    local release
+    echo "== release archives"
+    release=$(mktemp -d "$TMPDIR/winbriv-release.XXXXXX")
+    tools/make-release.sh "$release"
+    tests/release/check_archives.sh "$release"
+    rm -rf "$release"
+}
+
 # The 32-bit DLL (mingw) and the 64-bit one (mingw64) pass the same suites.
 start_wine
 run_windows_presets mingw mingw64
+check_release
 stop_wine
 
 left=$(find "$run_tmp" -mindepth 1 -maxdepth 1 -printf '%f\n')

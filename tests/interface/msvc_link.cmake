@@ -1,6 +1,7 @@
 # Builds msvc_program.c with the Microsoft toolchain's conventions (clang for the MSVC target, lld-link)
 # against an import library Winbriv.lib alone, checks that the names the program imports through it are
-# the DLL's exports, all of them, and runs it under Wine beside the DLL.
+# the DLL's exports, all of them, and runs it under Wine beside the DLL. With PREFIX (an installed
+# package) a CMake project builds it, and find_package must give it Winbriv.lib.
 # CLANG, LLD_LINK, READOBJ, NM: the tools; ARCH: i686 or x86_64; INCLUDE: the folder of winbriv.h;
 # LIB: Winbriv.lib; DLL: Winbriv.dll; SOURCE: this folder; WORK: a scratch folder; EMULATOR: the Wine
 # wrapper.
@@ -32,15 +33,32 @@ endforeach()
 string(APPEND table "};\nconst int winbriv_import_count = ${count};\n")
 file(WRITE ${WORK}/every_import.c "${table}")
 
-foreach(source ${SOURCE}/msvc_program.c ${WORK}/every_import.c)
-  get_filename_component(stem ${source} NAME_WE)
-  step("clang does not compile ${source} for ${ARCH}-pc-windows-msvc"
-       COMMAND ${CLANG} --target=${ARCH}-pc-windows-msvc -ffreestanding -O2 -Wall -Wextra -Werror -std=c99
-               -I${INCLUDE} -c ${source} -o ${WORK}/${stem}.obj)
-endforeach()
-step("lld-link does not link the program against ${LIB}"
-     COMMAND ${LLD_LINK} /nologo /entry:start /subsystem:console /nodefaultlib /out:${WORK}/msvc_program.exe
-             ${WORK}/msvc_program.obj ${WORK}/every_import.obj ${LIB})
+set(cflags -ffreestanding -O2 -Wall -Wextra -Werror -std=c99)
+if(DEFINED PREFIX)
+  # No C runtime, no default libraries: the compiler checks build static libraries only.
+  string(REPLACE ";" " " cflags "${cflags}")
+  step("the CMake project of the Microsoft toolchain does not configure against ${PREFIX}"
+       COMMAND ${CMAKE_COMMAND} -S ${SOURCE}/msvc_project -B ${WORK} -G Ninja -DCMAKE_BUILD_TYPE=Release
+               -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_C_COMPILER=${CLANG} -DCMAKE_C_COMPILER_TARGET=${ARCH}-pc-windows-msvc
+               -DCMAKE_TRY_COMPILE_TARGET_TYPE=STATIC_LIBRARY "-DCMAKE_C_FLAGS=${cflags}"
+               "-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -Wl,/entry:start,/nodefaultlib" -DCMAKE_C_STANDARD_LIBRARIES=
+               -DCMAKE_PREFIX_PATH=${PREFIX} -DEVERY_IMPORT=${WORK}/every_import.c OUTPUT_QUIET)
+  step("the CMake project of the Microsoft toolchain does not build" COMMAND ${CMAKE_COMMAND} --build ${WORK}
+       OUTPUT_QUIET)
+  file(READ ${WORK}/build.ninja rules)
+  if(NOT rules MATCHES "Winbriv\\.lib" OR rules MATCHES "libWinbriv\\.dll\\.a")
+    message(FATAL_ERROR "find_package gave the Microsoft toolchain another import library than Winbriv.lib")
+  endif()
+else()
+  foreach(source ${SOURCE}/msvc_program.c ${WORK}/every_import.c)
+    get_filename_component(stem ${source} NAME_WE)
+    step("clang does not compile ${source} for ${ARCH}-pc-windows-msvc"
+         COMMAND ${CLANG} --target=${ARCH}-pc-windows-msvc ${cflags} -I${INCLUDE} -c ${source} -o ${WORK}/${stem}.obj)
+  endforeach()
+  step("lld-link does not link the program against ${LIB}"
+       COMMAND ${LLD_LINK} /nologo /entry:start /subsystem:console /nodefaultlib /out:${WORK}/msvc_program.exe
+               ${WORK}/msvc_program.obj ${WORK}/every_import.obj ${LIB})
+endif()
 
 # What the loader will look up: the program's imports from Winbriv.dll, beside the DLL's exports.
 step("llvm-readobj cannot read the program" COMMAND ${READOBJ} --coff-imports ${WORK}/msvc_program.exe
