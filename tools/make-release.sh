@@ -74,8 +74,9 @@ for arch in x86 x64; do
     archive_zip "$stage" "$out/winbriv-$version-windows-$arch.zip"
 done
 
-# Linux: the installed prefix, as cmake --install leaves it.
-build linux
+# Linux: the installed prefix, as cmake --install leaves it. The binaries are linked with their
+# installed run paths, so that no build path ever sits in them (rewriting a longer one moves the rest).
+build linux -DCMAKE_BUILD_WITH_INSTALL_RPATH=ON
 stage="$work/stage/winbriv-$version-linux-x86_64"
 cmake --install "$work/linux" --prefix "$stage" >/dev/null
 cp README.md "$stage/share/doc/winbriv/"
