@@ -51,7 +51,7 @@ archive_zip() {
     (cd "$(dirname "$1")" && find "$(basename "$1")" -type f | sort | zip -X -D -q -9 "$2" -@)
 }
 
-# The examples' sources, README, licence and changelog that every archive carries.
+# The examples' sources, README, licence and changelog that the Windows and web archives carry.
 add_documents() {
     mkdir -p "$1/examples/demo"
     cp README.md LICENSE CHANGELOG.md "$1/"
