@@ -1,24 +1,5 @@
 # Cross build of Winbriv.dll for 32-bit Windows with Debian's mingw-w64; tests run under Wine.
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(WINBRIV_MINGW_PREFIX i686-w64-mingw32)
-
-# The POSIX thread model's compilers: GoogleTest needs std::mutex, which the win32 model lacks. Its
-# thread library is linked statically like the other compiler runtimes, so no extra DLL ships.
-foreach(tool gcc-posix g++-posix windres)
-  string(MAKE_C_IDENTIFIER "${tool}" var)
-  find_program(WINBRIV_MINGW_${var} ${WINBRIV_MINGW_PREFIX}-${tool})
-  if(NOT WINBRIV_MINGW_${var})
-    message(FATAL_ERROR "${WINBRIV_MINGW_PREFIX}-${tool} not found: install g++-mingw-w64-i686")
-  endif()
-endforeach()
-
-set(CMAKE_C_COMPILER ${WINBRIV_MINGW_gcc_posix})
-set(CMAKE_CXX_COMPILER ${WINBRIV_MINGW_g___posix})
-set(CMAKE_RC_COMPILER ${WINBRIV_MINGW_windres})
-set(CMAKE_FIND_ROOT_PATH /usr/${WINBRIV_MINGW_PREFIX})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tools/wine-exec)
+set(WINBRIV_MINGW_PACKAGE g++-mingw-w64-i686)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)

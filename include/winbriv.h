@@ -10,9 +10,9 @@
 /* The release this header belongs to (the build reads its version from these lines). The major
  * number changes when a program built against an earlier header may no longer work. */
 #define WINBRIV_VERSION_MAJOR 0
-#define WINBRIV_VERSION_MINOR 2
+#define WINBRIV_VERSION_MINOR 3
 #define WINBRIV_VERSION_PATCH 0
-#define WINBRIV_VERSION_STRING "0.2.0"
+#define WINBRIV_VERSION_STRING "0.3.0"
 
 #if defined(_WIN32)
 #define WINBRIV_CALL __cdecl
@@ -43,6 +43,11 @@ struct IDirectDrawSurface;
 /* ===================================================================================================== */
 /* Records                                                                                               */
 /* ===================================================================================================== */
+
+/* The records keep their field order in every build; pointer fields take the pointer's width, so two
+ * records change size with it: GfxBitmap is 40 bytes on 32-bit Windows and 64 on 64-bit Windows and
+ * Linux, PackStream 4128 and 4144 (count at offset 12 and 16). RgbEntry and Palette are the same
+ * everywhere. A 64-bit program needs the 64-bit Winbriv.dll, a 32-bit one the 32-bit DLL. */
 
 /* A drawing target: the screen, a memory bitmap or a sub-bitmap (a window onto another bitmap).
  * Hosts read width and height; pixel_base and pitch are valid between bitmap_lock and bitmap_unlock,
@@ -430,7 +435,8 @@ WINBRIV_API int32_t WINBRIV_CALL file_time(const char *name);
  * (nothing is removed). */
 WINBRIV_API int WINBRIV_CALL delete_file(const char *name);
 /* Calls callback with the full path of every entry the pattern matches until the callback sets
- * errno; returns the number of entries after which errno was still 0, and clears errno at the end. */
+ * errno; returns the number of entries after which errno was still 0, and clears errno at the end.
+ * param is an int in every build: a 64-bit program cannot pass a pointer through it. */
 WINBRIV_API int WINBRIV_CALL for_each_file(const char *pattern, int attr, FileCallback callback, int param);
 
 #ifdef __cplusplus

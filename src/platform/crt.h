@@ -31,7 +31,14 @@ static_assert(ENOENT == 2 && ENOMEM == 12 && EFAULT == 14 && EDOM == 33, "errno 
 #endif
 
 #if defined(_WIN32)
-using FindData = struct _finddata32_t; // attrib, time_write, size, name: the 32-bit runtime's record
+// The directory search whose record has a 32-bit size (the low 32 bits of larger files): the 32-bit
+// runtime's _findfirst32, and the 64-bit runtime's own _findfirst, which takes a 64-bit time_write
+// (_findfirst64i32; the 64-bit msvcrt.dll has no _findfirst32).
+#if defined(_WIN64)
+using FindData = struct _finddata64i32_t; // attrib, time_write, size, name
+#else
+using FindData = struct _finddata32_t; // attrib, time_write, size, name
+#endif
 using FindHandle = intptr_t;
 
 // _open: a handle of 0 or more, negative with errno set; binary mode passes bytes untranslated.
@@ -56,11 +63,19 @@ inline void close(int handle) {
 }
 // _findfirst: a search handle and the first match, -1 with errno set (ENOENT when nothing matches).
 inline FindHandle findfirst(const char *name, FindData *record) {
+#if defined(_WIN64)
+    return ::_findfirst64i32(name, record);
+#else
     return ::_findfirst32(name, record);
+#endif
 }
 // _findnext: 0 and the next match, -1 with errno set when there is none.
 inline int findnext(FindHandle handle, FindData *record) {
+#if defined(_WIN64)
+    return ::_findnext64i32(handle, record);
+#else
     return ::_findnext32(handle, record);
+#endif
 }
 // _findclose: releases a search.
 inline void findclose(FindHandle handle) {

@@ -3,9 +3,13 @@
 # with pkg-config's flags alone a program of the C controls and a game in an SDL window. The programs
 # run with an empty environment (the window game with only DISPLAY, on an X server of its own). The
 # prefix is removed afterwards.
-# BUILD: the build tree; SOURCE: this folder; WORK: a scratch folder; CC: the C compiler; LIBDIR: the
-# libraries' folder in the prefix.
-set(prefix ${WORK}/moved-prefix)
+# BUILD: the build tree, or PREFIX: a prefix installed already (an unpacked release); SOURCE: this
+# folder; WORK: a scratch folder; CC: the C compiler; LIBDIR: the libraries' folder in the prefix.
+if(DEFINED PREFIX)
+  set(prefix ${PREFIX})
+else()
+  set(prefix ${WORK}/moved-prefix)
+endif()
 
 macro(step message)
   execute_process(${ARGN} RESULT_VARIABLE rc)
@@ -16,8 +20,10 @@ macro(step message)
 endmacro()
 
 file(REMOVE_RECURSE ${WORK})
-step("install failed" COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${WORK}/prefix OUTPUT_QUIET)
-file(RENAME ${WORK}/prefix ${prefix})
+if(NOT DEFINED PREFIX)
+  step("install failed" COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${WORK}/prefix OUTPUT_QUIET)
+  file(RENAME ${WORK}/prefix ${prefix})
+endif()
 
 step("the consumer does not configure against the installed package"
      COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/build -DCMAKE_PREFIX_PATH=${prefix} OUTPUT_QUIET)

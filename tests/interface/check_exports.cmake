@@ -42,10 +42,13 @@ if(PLATFORM STREQUAL "pe")
   # Nothing to ship beside the DLL: DirectDraw, DirectInput, the C runtime, KERNEL32 and WINMM (the
   # clock, the sleeps and the 1 ms system timer of the pacing of Wine's vertical-blank waits).
   string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
+  # The import libraries of the two architectures spell some of the names in other cases; Windows
+  # finds DLLs whatever their case.
   list(TRANSFORM imports REPLACE "DLL Name: " "")
-  list(SORT imports CASE INSENSITIVE)
-  if(NOT imports STREQUAL "ddraw.dll;dinput.dll;KERNEL32.dll;msvcrt.dll;WINMM.DLL")
-    message(FATAL_ERROR "the DLL imports ${imports}, not ddraw.dll, dinput.dll, KERNEL32.dll, msvcrt.dll and WINMM.DLL")
+  list(TRANSFORM imports TOLOWER)
+  list(SORT imports)
+  if(NOT imports STREQUAL "ddraw.dll;dinput.dll;kernel32.dll;msvcrt.dll;winmm.dll")
+    message(FATAL_ERROR "the DLL imports ${imports}, not ddraw.dll, dinput.dll, kernel32.dll, msvcrt.dll and winmm.dll")
   endif()
 else()
   foreach(line IN LISTS dump_lines)

@@ -33,7 +33,12 @@ TEST_TOOL_PACKAGES=(python3-pil imagemagick pkgconf xvfb xdotool libx11-dev)
 BENCH_PACKAGES=(libbenchmark-dev zlib1g-dev liblz4-dev libsdl2-image-dev gzip python3-pil)
 # Packages of the fuzz build (clang with libFuzzer and the sanitizer runtimes).
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
-# Packages of the Windows build and of running its tests under Wine.
-WINDOWS_PACKAGES=(g++-mingw-w64-i686 googletest wine wine32:i386 xvfb xdotool)
+# Packages of the 32-bit and 64-bit Windows builds and of running their tests under Wine; llvm makes
+# the Microsoft linker's import library (llvm-dlltool), which clang and lld (lld-link) try out.
+WINDOWS_PACKAGES=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 googletest wine wine32:i386 wine64 xvfb xdotool
+                  llvm clang lld)
 # Packages of the web build (Emscripten, Node) and of its browser test (headless Chromium over WebDriver).
 WEB_PACKAGES=(emscripten nodejs chromium chromium-driver python3-selenium python3-pil)
+# Packages of the release archives (tools/make-release.sh): the native, Windows and web builds' compilers
+# and zip.
+RELEASE_PACKAGES=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 llvm emscripten nodejs zip)
