@@ -122,8 +122,9 @@ int standin_captured_frame(int index, standin_frame *frame);
 void standin_clear_captured_frames(void);
 #ifndef __EMSCRIPTEN__
 /* Writes the recording as an animated GIF in which each frame lasts from its vertical blank to the next
- * one's at 60 Hz (the last one 1 s). 0 on success, -1 on failure or when nothing was recorded. Not in
- * the web build. */
+ * one's at 60 Hz (the last one 1 s). A GIF shows a frame for 2/100 s at least, so of frames closer
+ * together some are left out, and every frame shown starts within 1/100 s of its blank's time. 0 on
+ * success, -1 on failure or when nothing was recorded. Not in the web build. */
 int standin_write_gif(const char *path);
 #endif
 
