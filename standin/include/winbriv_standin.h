@@ -76,7 +76,8 @@ const char *standin_status_name(int32_t status);
 
 /* The headless display's window: pass it to brivola_init (or SetCooperativeLevel) where a Windows host
  * passes its top-level window. A real, non-null handle that is never one of SDL's windows. A null window
- * is refused for the display mode and the foreground keyboard, as on Windows. */
+ * is refused for the display mode and the foreground keyboard, as on Windows, and the first refusal in
+ * a process puts one line on standard error naming this function. */
 struct HWND__ *standin_headless_window(void);
 
 /* The display modes that a display mode may be set to from now on: `count` modes, sizes[2 i] x
