@@ -211,20 +211,26 @@ class OutputFile {
 };
 
 // A scratch file in $TMPDIR for the chunk listing, removed on destruction (and on an interrupt).
-// Temporary files of both kinds are removed when the command is interrupted (SIGINT, SIGTERM, SIGHUP).
+// Temporary files of both kinds are removed when the command is interrupted (SIGINT, SIGTERM, SIGHUP)
+// or writes to a closed pipe (SIGPIPE); SIGXFSZ is ignored, so a write past `ulimit -f` fails (EFBIG).
 class ScratchFile {
   public:
     ScratchFile() = default;
     ~ScratchFile();
     ScratchFile(const ScratchFile &) = delete;
     ScratchFile &operator=(const ScratchFile &) = delete;
-    // Replaces the file's contents with `data`; false with a message on failure.
-    bool write(const Bytes &data);
+    // Replaces the file's contents with `data`; false with the reason on failure.
+    bool write(const Bytes &data, std::string &problem);
     const std::string &name() const { return name_; }
 
   private:
     std::string name_;
 };
+
+// Why writes to `path`, a temporary file about to be removed, failed: `known` when it is a system code;
+// for the library's own EFAULT (a block it could not flush) the system's code of a further write at the
+// file's end (no space, file too large, a quota), found by trying one.
+std::string write_failure(const std::string &path, int known);
 
 // Writes all n bytes to the file descriptor; false with errno set on failure.
 bool write_all(int fd, const uint8_t *data, size_t n);

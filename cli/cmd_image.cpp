@@ -111,7 +111,7 @@ int run_png2pcx(int argc, char **argv) {
     if (bitmap == nullptr) return fail(file.path, "no memory for the image");
     int error = save_pcx(output.temp_name().c_str(), bitmap, palette);
     destroy_bitmap(bitmap);
-    if (error != 0) return fail(out, "cannot write: " + errno_text(error));
+    if (error != 0) return fail(out, "cannot write: " + write_failure(output.temp_name(), error));
     return output.commit() ? kExitOk : kExitBadInput;
 }
 

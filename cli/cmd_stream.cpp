@@ -76,7 +76,7 @@ int pack_one(const InputFile &file, const std::string &out, const Options &optio
     if (packed == nullptr) {
         int error = errno;
         pack_fclose(in);
-        return fail(out, "cannot write: " + errno_text(error));
+        return fail(out, "cannot write: " + write_failure(output.temp_name(), error));
     }
     static uint8_t block[kBlockSize];
     int64_t done = 0;
@@ -91,7 +91,7 @@ int pack_one(const InputFile &file, const std::string &out, const Options &optio
     int write_error = close_stream(packed);
     if (read_error != 0) return fail(file.path, "read error: " + errno_text(read_error));
     if (!written || write_error != 0)
-        return fail(out, "cannot write: " + errno_text(write_error ? write_error : EIO));
+        return fail(out, "cannot write: " + write_failure(output.temp_name(), write_error));
     if (done != file.size) return fail(file.path, "changed while it was read");
     if (!same_data(output.temp_name(), file.path))
         return fail(out, "the packed file does not read back as the input; not written");

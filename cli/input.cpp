@@ -2,7 +2,9 @@
 // its first bytes, and where a packed body is cut short.
 #include "cli.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -37,6 +39,15 @@ bool group_may_end(int flags, int tail) {
     return used == tail && items > 0 && (flags >> items) == 0;
 }
 
+// Whether the file opens for reading; errno says why not. Non-blocking, so a FIFO named by mistake
+// cannot hang the check (it is refused as not a regular file before this anyway).
+bool readable(const std::string &path) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+}
+
 } // namespace
 
 InputFile inspect_input(const std::string &path) {
@@ -54,6 +65,9 @@ InputFile inspect_input(const std::string &path) {
     } else if (path.find_first_of("*?") != std::string::npos) {
         // The streams find a file by a directory search, where these two are wildcards.
         file.problem = "names with * or ? cannot be opened by the library's streams";
+    } else if (!readable(path)) {
+        // The library's streams report a file they cannot open as -1, with no reason: ask the system.
+        file.problem = errno_text(errno);
     } else {
         file.size = st.st_size;
         file.mode = st.st_mode & 07777;

@@ -1,6 +1,7 @@
 // The winbriv command: its table of subcommands, their help texts, and the dispatch to them.
 #include "cli.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -115,6 +116,9 @@ void print_command_help(const char *command) {
 
 int main(int argc, char **argv) {
     using namespace cli;
+    // A write past the file-size limit fails with EFBIG and is reported, rather than ending the command
+    // with its temporary files still there.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc < 2) {
         print_overview();
         return kExitUsage;

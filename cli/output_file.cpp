@@ -21,7 +21,8 @@ char registered[2][4096];
 
 void remove_on_signal(int signal);
 
-constexpr int handled_signals[] = {SIGINT, SIGTERM, SIGHUP};
+// A closed pipe ends the command as it ends any program in a pipeline, with its files removed.
+constexpr int handled_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 // The first temporary file installs the handler: a command that writes none keeps the default
 // actions (view leaves interrupts to SDL, which turns them into a quit).
@@ -96,12 +97,26 @@ bool write_all(int fd, const uint8_t *data, size_t n) {
     return true;
 }
 
+std::string write_failure(const std::string &path, int known) {
+    if (known != 0 && known != EFAULT && known != -1) return errno_text(known);
+    int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    int error = fd < 0 ? errno : 0;
+    static const uint8_t zeros[kBlockSize] = {};
+    for (int i = 0; fd >= 0 && error == 0 && i < 16; ++i)
+        if (!write_all(fd, zeros, sizeof zeros)) error = errno != 0 ? errno : EIO;
+    if (fd >= 0) close(fd);
+    return error != 0 ? errno_text(error) : "write error";
+}
+
 OutputFile::~OutputFile() {
     discard();
 }
 
 bool OutputFile::create(const std::string &target, bool force, const InputFile *input) {
     struct stat st;
+    // A symbolic link to nothing: the rename would replace the link, which is there.
+    if (stat(target.c_str(), &st) != 0 && lstat(target.c_str(), &st) == 0 && !force)
+        return fail(target, "is a symbolic link to a missing file; use -f to replace the link"), false;
     if (stat(target.c_str(), &st) == 0) {
         if (input != nullptr && st.st_dev == input->device && st.st_ino == input->inode)
             return fail(target, "is the input file; inputs are never overwritten"), false;
@@ -163,18 +178,19 @@ ScratchFile::~ScratchFile() {
     unregister_temp(name_);
 }
 
-bool ScratchFile::write(const Bytes &data) {
+bool ScratchFile::write(const Bytes &data, std::string &problem) {
+    const char *tmp = std::getenv("TMPDIR");
+    std::string dir = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
     if (name_.empty()) {
-        const char *tmp = std::getenv("TMPDIR");
-        std::string dir = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
         name_ = make_temp_file(dir + "/winbriv-XXXXXX", 0600);
-        if (name_.empty()) return fail(dir, "cannot create a scratch file: " + errno_text(errno)), false;
+        if (name_.empty())
+            return problem = "cannot create a scratch file in " + dir + ": " + errno_text(errno), false;
     }
     int fd = open(name_.c_str(), O_WRONLY | O_TRUNC);
     bool written = fd >= 0 && write_all(fd, data.data(), data.size());
     int error = errno;
     if (fd >= 0) close(fd);
-    if (!written) return fail(name_, "cannot write a scratch file: " + errno_text(error)), false;
+    if (!written) return problem = "cannot write a scratch file in " + dir + ": " + errno_text(error), false;
     return true;
 }
 

@@ -22,10 +22,12 @@ struct PngJob {
     png_infop info = nullptr;
     FILE *file = nullptr;
     char message[256] = "";
+    int error = 0; // errno when libpng gave up: a failed write's code
 };
 
 void on_error(png_structp png, png_const_charp text) {
     auto *job = static_cast<PngJob *>(png_get_error_ptr(png));
+    job->error = errno;
     std::snprintf(job->message, sizeof job->message, "%s", text);
     png_longjmp(png, 1);
 }
@@ -134,10 +136,12 @@ bool write_png(const std::string &path, const std::string &shown_name, int width
     job.info = job.png != nullptr ? png_create_info_struct(job.png) : nullptr;
     bool written = job.info != nullptr && write_all_rows(job, width, height, pixels, pitch, colours);
     png_destroy_write_struct(&job.png, &job.info);
-    int error = std::ferror(job.file) ? EIO : 0;
-    if (std::fclose(job.file) != 0 && error == 0) error = errno;
+    // libpng's "Write Error" is a failed fwrite, whose errno its error handler kept.
+    bool write_failed = std::ferror(job.file) != 0;
+    int error = job.error;
+    if (std::fclose(job.file) != 0 && written && !write_failed) write_failed = true, error = errno;
+    if (write_failed) return fail(shown_name, "cannot write: " + write_failure(path, error)), false;
     if (!written) return fail(shown_name, std::string("cannot write PNG: ") + job.message), false;
-    if (error != 0) return fail(shown_name, "cannot write: " + errno_text(error)), false;
     return true;
 }
 

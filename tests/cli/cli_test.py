@@ -9,6 +9,7 @@ import json
 import os
 import pty
 import random
+import resource
 import shutil
 import signal
 import stat
@@ -113,6 +114,142 @@ class UsageTest(Case):
                 self.expect(1, command, 'folder.kvt', message='folder.kvt: is a directory')
         self.write('a*b', b'x')
         self.expect(1, 'pack', 'a*b', message='a*b: names with * or ?')
+
+
+def compressed_chunk(data):
+    """A compressed chunk of `data` in literals only: a flag byte of 1 bits before each 8 bytes."""
+    body = bytearray()
+    for at in range(0, len(data), 8):
+        group = data[at:at + 8]
+        body += bytes([(1 << len(group)) - 1]) + group
+    return struct.pack('>ii', len(body), -len(data)) + bytes(body)
+
+
+def as_nobody():
+    """The command line prefix that runs a program as an unprivileged user, for root, where file
+    permissions do not stop reads; [] for another user; None when root cannot run the command so."""
+    if os.geteuid() != 0:
+        return []
+    prefix = ['setpriv', '--reuid=nobody', '--regid=nogroup', '--clear-groups', '--']
+    try:
+        done = subprocess.run(prefix + [WINBRIV, '--version'], capture_output=True, timeout=60)
+    except OSError:
+        return None
+    return prefix if done.returncode == 0 else None
+
+
+class FailureTest(FixtureCase):
+    """Every subcommand against an unreadable input, an output past the file-size limit (the full disk of
+    RLIMIT_FSIZE), a dangling symbolic link as the output and an output in a missing folder: exit status
+    1, one line with the system's reason, and no file left behind."""
+
+    # A file for each kind of input, large enough that each output passes a limit of 4 KiB.
+    LIMIT = 4096
+    COMMANDS = {
+        'pack': ['pack', '-o', 'OUT', 'data.bin'],
+        'pack -s': ['pack', '-s', '-o', 'OUT', 'data.bin'],
+        'unpack': ['unpack', '-o', 'OUT', 'plain.kvt'],
+        'chunks --extract': ['chunks', '--extract', '1', '-o', 'OUT', 'stored-chunk.dat'],
+        'pcx2png': ['pcx2png', '-o', 'OUT', 'noise.pcx'],
+        'png2pcx': ['png2pcx', '-o', 'OUT', 'noise.png'],
+    }
+    READERS = {
+        'cat': ['cat', 'plain.kvt'],
+        'info': ['info', 'plain.kvt'],
+        'chunks': ['chunks', 'nested.kvt'],
+        'view': ['view', 'noise.pcx'],
+    }
+
+    def setUp(self):
+        super().setUp()
+        palette_image(200, 120, 3).save(self.path('noise.pcx'))
+        palette_image(200, 120, 4).convert('RGB').save(self.path('noise.png'))
+        data = self.read('data.bin')
+        self.write('stored-chunk.dat', struct.pack('>ii', len(data), len(data)) + data)
+
+    def run_limited(self, args, limit=None, prefix=()):
+        def set_limit():
+            if limit is not None:
+                resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+        done = subprocess.run([*prefix, WINBRIV, *args], cwd=self.dir, capture_output=True, timeout=120,
+                              env=dict(os.environ, TMPDIR=self.tmp, **SANITIZERS), preexec_fn=set_limit)
+        return done.returncode, done.stderr.decode()
+
+    def check_failure(self, args, reason, **kwargs):
+        rc, err = self.run_limited(args, **kwargs)
+        self.assertEqual(rc, 1, '%s: %s' % (args, err))
+        self.assertEqual(len(err.splitlines()), 1, err)
+        self.assertTrue(err.startswith('winbriv: '), err)
+        self.assertIn(reason, err)
+        self.assertNotIn('Bad address', err)
+        self.assertFalse(os.path.lexists(self.path('out')) and not os.path.islink(self.path('out')))
+        self.assert_nothing_left()
+
+    def test_an_unreadable_input_says_permission_denied(self):
+        prefix = as_nobody()
+        if prefix is None:
+            self.skipTest('no unprivileged user can run the command here')
+        os.chmod(self.dir, 0o777)
+        os.chmod(self.tmp, 0o777)
+        for name, args in {**self.COMMANDS, **self.READERS}.items():
+            with self.subTest(command=name):
+                source = args[-1]
+                os.chmod(self.path(source), 0)
+                try:
+                    self.check_failure([a.replace('OUT', 'out') for a in args], source + ': Permission denied',
+                                       prefix=prefix)
+                finally:
+                    os.chmod(self.path(source), 0o644)
+
+    def test_an_output_past_the_size_limit_says_file_too_large(self):
+        for name, args in self.COMMANDS.items():
+            with self.subTest(command=name):
+                self.check_failure([a.replace('OUT', 'out') for a in args], 'out: cannot write: File too large',
+                                   limit=self.LIMIT)
+
+    def test_a_dangling_link_as_the_output_is_named_as_one(self):
+        os.symlink('nowhere', self.path('out'))
+        for name, args in self.COMMANDS.items():
+            with self.subTest(command=name):
+                self.check_failure([a.replace('OUT', 'out') for a in args], 'symbolic link to a missing file')
+                self.assertEqual(os.readlink(self.path('out')), 'nowhere')
+        # Forced, the link itself is replaced by the output.
+        rc, err = self.run_limited(['pack', '-f', '-o', 'out', 'data.bin'])
+        self.assertEqual((rc, err), (0, ''))
+        self.assertFalse(os.path.islink(self.path('out')))
+        self.assertFalse(os.path.exists(self.path('nowhere')))
+
+    def test_an_output_in_a_missing_folder_names_the_folder(self):
+        for name, args in self.COMMANDS.items():
+            with self.subTest(command=name):
+                self.check_failure([a.replace('OUT', 'nosuch/out') for a in args],
+                                   'nosuch: cannot create a file here: No such file or directory')
+
+    def test_the_file_size_limit_leaves_no_temporary_file(self):
+        # As the shell's ulimit -f sets it: the command is not ended by SIGXFSZ.
+        rc, err = self.run_limited(['unpack', '-o', 'out', 'plain.kvt'], limit=self.LIMIT)
+        self.assertEqual(rc, 1, err)
+        self.assert_nothing_left()
+
+    def test_a_closed_pipe_leaves_no_scratch_file(self):
+        # A compressed chunk of 256 KiB of data and 2000 small ones: both the chunk's data and the listing
+        # are more than a pipe holds, so both are still being written when the pipe is closed.
+        self.write('many.dat', compressed_chunk(bytes(range(256)) * 1024) + compressed_chunk(b'x' * 64) * 2000)
+        for args in [['chunks', 'many.dat'], ['chunks', '--extract', '1', 'many.dat']]:
+            with self.subTest(args=args):
+                work = subprocess.Popen([WINBRIV, *args], cwd=self.dir, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, env=dict(os.environ, TMPDIR=self.tmp, **SANITIZERS))
+                work.stdout.read(10)
+                work.stdout.close()
+                self.assertEqual(work.wait(timeout=120), -signal.SIGPIPE, work.stderr.read())
+                work.stderr.close()
+                self.assert_nothing_left()
+
+    def test_help_for_a_missing_command_points_to_the_list(self):
+        rc, out, err = self.run_cli('help', 'nosuch')
+        self.assertEqual(rc, 2)
+        self.assertNotIn('help help', err)
+        self.assertIn("'winbriv help'", err)
 
 
 class StreamTest(FixtureCase):
@@ -348,6 +485,24 @@ class ChunkTest(FixtureCase):
         self.expect(1, 'chunks', '--extract', '2.3', 'nested.kvt', message='no chunk 2.3: chunk 2 holds 2 chunks')
         self.expect(1, 'chunks', '--extract', '2.2.1', 'nested.kvt', message='chunk 2.2 is not a sequence of chunks')
         self.expect(1, 'chunks', '--extract', '1', '-o', 'out', 'nested.kvt', message='out: already exists')
+
+    def test_a_listing_without_a_scratch_file_is_incomplete(self):
+        # Compressed chunks are decoded through a scratch file in $TMPDIR: without one, what can be listed
+        # is, and the exit status says that the rest is missing.
+        rc, out, err = self.run_cli('chunks', 'nested.kvt', env={'TMPDIR': self.path('nosuch')})
+        self.assertEqual(rc, 1, err)
+        rows = [line.split(None, 5) for line in out.decode().splitlines()[2:]]
+        self.assert_listing(rows, [self.LISTING[0], self.LISTING[1][:5] + [None], self.LISTING[4]])
+        self.assertTrue(rows[1][5].startswith('not examined: cannot create a scratch file'), rows[1])
+        self.assertEqual(err, 'winbriv: nested.kvt: the listing is incomplete: 1 chunk not examined (cannot create '
+                              'a scratch file in %s: No such file or directory)\n' % self.path('nosuch'))
+
+    def test_plain_data_past_the_bound_is_refused_unread(self):
+        # A sparse file: over 1 GiB of empty chunk headers, which would all be held and listed.
+        with open(self.path('huge.dat'), 'wb') as f:
+            f.truncate((1 << 30) + 8)
+        self.expect(1, 'chunks', 'huge.dat', message='huge.dat: its data is too large to list (over 1 GiB)')
+        self.expect(1, 'chunks', '--extract', '1', 'huge.dat', message='too large to list')
 
     def test_corrupt_chunks_are_named(self):
         # The compressed chunk 2 alone, with a data size one more than its body gives, and one less.
