@@ -41,6 +41,7 @@ struct Options {
     bool force = false;      // -f, --force
     bool quiet = false;      // -q, --quiet
     bool stored = false;     // -s, --stored
+    bool packed = false;     // -p, --packed
     bool json = false;       // --json
     std::string offset;      // --offset N
     std::string depth;       // --depth D
@@ -50,9 +51,9 @@ struct Options {
 };
 // What parse_options gives when the command is to go on.
 constexpr int kContinue = -1;
-// Parses argv[1..] of `command`, accepting the options whose letters are in `allowed` (o f q s, and for
-// the long-only ones: j --json, O --offset, D --depth, x --extract, k --keep-index0) and -h/--help.
-// kContinue; or the exit status after printing the help (kExitOk) or a usage message (kExitUsage).
+// Parses argv[1..] of `command`, accepting the options whose letters are in `allowed` (o f q s p, and for
+// the long-only ones: j --json, O --offset, D --depth, x --extract, k --keep-index0) and
+// -h/--help. kContinue; or the exit status after printing the help (kExitOk) or a usage message (kExitUsage).
 int parse_options(const char *command, int argc, char **argv, const char *allowed, Options &options);
 // Parses a whole non-negative number below 2^31; false when `text` is anything else.
 bool parse_count(const std::string &text, int64_t &value);

@@ -3,9 +3,11 @@
 #include "cli.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace cli {
@@ -60,23 +62,18 @@ bool same_data(const std::string &packed, const std::string &plain) {
     return same;
 }
 
-int pack_one(const InputFile &file, const std::string &out, const Options &options) {
-    if (!file.problem.empty()) return fail(file.path, file.problem);
-    Kind kind = kind_of(read_head(file.path, 4));
-    if ((kind == Kind::packed || kind == Kind::stored) && !options.force)
-        return fail(file.path, std::string("is already packed (") + magic_name(kind) +
-                                   "); use 'winbriv unpack', or -f to pack it again");
-    OutputFile output;
-    if (!output.create(out, options.force, &file)) return kExitBadInput;
-
-    Progress progress(file.path, file.size, options.quiet);
+// Writes the data of `file` into `temp` through a stream of `mode` ("wp" packed, "w!" stored); false
+// after a message, which names `out` for a failed write.
+bool pack_into(const InputFile &file, const std::string &temp, const std::string &out, const char *mode,
+               bool quiet) {
+    Progress progress(file.path, file.size, quiet);
     PackStream *in = pack_fopen(file.path.c_str(), "r");
-    if (in == nullptr) return fail(file.path, errno_text(errno));
-    PackStream *packed = pack_fopen(output.temp_name().c_str(), options.stored ? "w!" : "wp");
+    if (in == nullptr) return fail(file.path, errno_text(errno)), false;
+    PackStream *packed = pack_fopen(temp.c_str(), mode);
     if (packed == nullptr) {
         int error = errno;
         pack_fclose(in);
-        return fail(out, "cannot write: " + write_failure(output.temp_name(), error));
+        return fail(out, "cannot write: " + write_failure(temp, error)), false;
     }
     static uint8_t block[kBlockSize];
     int64_t done = 0;
@@ -89,11 +86,41 @@ int pack_one(const InputFile &file, const std::string &out, const Options &optio
     }
     int read_error = close_stream(in);
     int write_error = close_stream(packed);
-    if (read_error != 0) return fail(file.path, "read error: " + errno_text(read_error));
+    if (read_error != 0) return fail(file.path, "read error: " + errno_text(read_error)), false;
     if (!written || write_error != 0)
-        return fail(out, "cannot write: " + write_failure(output.temp_name(), write_error));
-    if (done != file.size) return fail(file.path, "changed while it was read");
-    if (!same_data(output.temp_name(), file.path))
+        return fail(out, "cannot write: " + write_failure(temp, write_error)), false;
+    if (done != file.size) return fail(file.path, "changed while it was read"), false;
+    return true;
+}
+
+int64_t size_of(const std::string &path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
+
+int pack_one(const InputFile &file, const std::string &out, const Options &options) {
+    if (!file.problem.empty()) return fail(file.path, file.problem);
+    Kind kind = kind_of(read_head(file.path, 4));
+    if ((kind == Kind::packed || kind == Kind::stored) && !options.force)
+        return fail(file.path, std::string("is already packed (") + magic_name(kind) +
+                                   "); use 'winbriv unpack', or -f to pack it again");
+    OutputFile output;
+    if (!output.create(out, options.force, &file)) return kExitBadInput;
+    const std::string &temp = output.temp_name();
+    if (!pack_into(file, temp, out, options.stored ? "w!" : "wp", options.quiet)) return kExitBadInput;
+    // Data that does not compress (noise, data packed already) grows by an eighth: the stored form,
+    // its magic and the data, is then the smaller file.
+    const int64_t packed_size = size_of(temp), stored_size = file.size + 4;
+    if (!options.stored && !options.packed && packed_size > stored_size) {
+        if (!pack_into(file, temp, out, "w!", options.quiet)) return kExitBadInput;
+        if (!options.quiet)
+            std::fprintf(stderr,
+                         "winbriv: %s: packing would make it larger (%lld bytes, stored %lld); written "
+                         "stored (kvt.), -p packs it anyway\n",
+                         file.path.c_str(), static_cast<long long>(packed_size),
+                         static_cast<long long>(stored_size));
+    }
+    if (!same_data(temp, file.path))
         return fail(out, "the packed file does not read back as the input; not written");
     return output.commit() ? kExitOk : kExitBadInput;
 }
@@ -136,8 +163,9 @@ int for_each_input(const char *command, const Options &options, One one, Name de
 
 int run_pack(int argc, char **argv) {
     Options options;
-    int rc = parse_options("pack", argc, argv, "ofqs", options);
+    int rc = parse_options("pack", argc, argv, "ofqsp", options);
     if (rc != kContinue) return rc;
+    if (options.stored && options.packed) return usage_error("pack", "-s and -p exclude each other");
     return for_each_input("pack", options, pack_one, [](const std::string &path, std::string &out) {
         out = path + kPackedSuffix;
         return true;

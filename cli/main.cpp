@@ -26,9 +26,11 @@ const Command kCommands[] = {
      "  --json   one JSON array of objects, for scripts\n",
      run_info},
     {"pack", "compress a file into a packed file",
-     "usage: winbriv pack [-s] [-f] [-q] [-o OUT] FILE...\n"
+     "usage: winbriv pack [-s|-p] [-f] [-q] [-o OUT] FILE...\n"
      "  Writes FILE packed (LZSS, magic \"kvt!\") to OUT, by default FILE.kvt. The input is kept.\n"
+     "  Data that packing would make larger is written stored, with a note on standard error.\n"
      "  -s, --stored   write a stored file (magic \"kvt.\", data uncompressed)\n"
+     "  -p, --packed   write a packed file even when it is larger than the stored one\n"
      "  -o, --output   the output file (one FILE only)\n"
      "  -f, --force    overwrite an existing output; pack a file that is already packed\n"
      "  -q, --quiet    no progress\n",

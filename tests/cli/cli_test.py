@@ -285,7 +285,7 @@ class StreamTest(FixtureCase):
     def test_default_names_and_several_files(self):
         self.write('nothing', b'')
         self.write('single', b'a')
-        self.expect(0, 'pack', 'nothing', 'single', 'data.bin')
+        self.expect(0, 'pack', '-p', 'nothing', 'single', 'data.bin')
         self.assertEqual(self.read('nothing.kvt'), b'kvt!')
         self.assertEqual(self.read('single.kvt'), b'kvt!\x01a')
         for name in ['nothing', 'single', 'data.bin']:
@@ -346,8 +346,28 @@ class StreamTest(FixtureCase):
                 self.expect(1, 'pack', '-o', 'again.kvt', name,
                             message="%s: is already packed (%s); use 'winbriv unpack'" % (name, magic))
                 self.assertFalse(os.path.exists(self.path('again.kvt')))
-        self.expect(0, 'pack', '-f', '-o', 'again.kvt', 'plain.kvt')
+        self.expect(0, 'pack', '-f', '-q', '-o', 'again.kvt', 'plain.kvt')
         self.assertEqual(self.expect(0, 'cat', 'again.kvt'), self.read('plain.kvt'))
+
+    def test_data_that_packing_makes_larger_is_stored(self):
+        noise = random.Random(5).randbytes(30000)
+        self.write('noise', noise)
+        rc, out, err = self.run_cli('pack', 'noise')
+        self.assertEqual(rc, 0, err)
+        self.assertEqual(self.read('noise.kvt'), b'kvt.' + noise)
+        self.assertRegex(err, r'^winbriv: noise: packing would make it larger \(\d+ bytes, stored 30004\); '
+                              r'written stored \(kvt\.\), -p packs it anyway\n$')
+        # -q: the same file, nothing said; -p: packed all the same, larger; -s and -p together: wrong.
+        self.expect(0, 'pack', '-q', '-f', 'noise')
+        self.assertEqual(self.read('noise.kvt'), b'kvt.' + noise)
+        self.expect(0, 'pack', '-p', '-f', 'noise')
+        self.assertEqual(self.read('noise.kvt')[:4], b'kvt!')
+        self.assertGreater(len(self.read('noise.kvt')), 30004)
+        self.assertEqual(self.expect(0, 'cat', 'noise.kvt'), noise)
+        self.expect(2, 'pack', '-s', '-p', '-f', 'noise')
+        # Data that packs smaller is packed, without a word.
+        self.expect(0, 'pack', 'data.bin')
+        self.assertEqual(self.read('data.bin.kvt')[:4], b'kvt!')
 
     def test_existing_outputs_and_inputs_are_never_overwritten(self):
         self.write('taken.kvt', b'precious')
@@ -388,7 +408,7 @@ class StreamTest(FixtureCase):
         # 256 different bytes pack as 32 groups of a flag byte and 8 literals (9 bytes): a cut at a
         # group's end leaves a shorter body that is whole, any other cut is inside a group.
         self.write('distinct', bytes(range(256)))
-        self.expect(0, 'pack', 'distinct')
+        self.expect(0, 'pack', '-p', 'distinct')
         packed = self.read('distinct.kvt')
         self.assertEqual(len(packed), 4 + 32 * 9)
         for cut in [*range(4, 4 + 4 * 9 + 1), *range(len(packed) - 9, len(packed))]:
