@@ -139,16 +139,30 @@ struct PcxInfo {
     bool header_complete = false; // all 128 header bytes are there
     int version = 0, bits_per_pixel = 0, planes = 0, bytes_per_line = 0;
     int x_min = 0, y_min = 0, x_max = 0, y_max = 0;
-    int width = 0, height = 0; // from the window, as the reader takes them (may be 0 or less)
-    int64_t pixel_end = -1;    // offset just after the pixel data; -1 when the file ends inside it
-    bool end_palette = false;  // a 12 after the pixel data and 768 palette bytes after it
+    int width = 0, height = 0;   // from the window, as the reader takes them (may be 0 or less)
+    int palette_info = 0;        // 1 colour, 2 grey, as the header says
+    int64_t pixel_end = -1;      // offset just after the pixel data; -1 when the file ends inside it
+    bool end_palette = false;    // a 12 after the pixel data and 768 palette bytes after it
+    int64_t end_palette_at = -1; // offset of those 768 bytes
 };
 PcxInfo inspect_pcx(const Bytes &file);
+// Whether load_pcx loads the file as the picture it holds: 8 bits in one plane.
+inline bool library_loads(const PcxInfo &info) {
+    return info.bits_per_pixel == 8 && info.planes == 1;
+}
+// Why the converters cannot decode a PCX of this depth and number of planes, or "" (pcx_decode.cpp).
+std::string pcx_kind_problem(const PcxInfo &info);
+struct Picture;
+// Decodes a PCX of any common kind (after pcx_problem found it whole); false with the reason.
+bool decode_pcx(const Bytes &file, const PcxInfo &info, Picture &picture, std::string &problem);
 // Why the image would not load as the picture the file holds: "" when it loads whole.
 std::string pcx_problem(const PcxInfo &info);
 // Reads and checks a PCX file, then loads it with load_pcx: the bitmap (the caller destroys it) and
 // its palette, or null after a message. Starts the library first.
 GfxBitmap *load_pcx_file(const InputFile &file, RgbEntry *palette);
+// Reads, checks and decodes a PCX file of any common kind; false after a message.
+bool read_pcx(const InputFile &file, Bytes &bytes, PcxInfo &info);
+bool read_pcx_picture(const InputFile &file, Picture &picture);
 // The 8-bit component of a palette's 6-bit one, as the PCX writer scales it, and back as the reader does.
 inline uint8_t component_to_8bit(uint8_t c) {
     return static_cast<uint8_t>(c * 255 / 63);
@@ -159,19 +173,22 @@ inline uint8_t component_to_6bit(uint8_t c) {
 
 // ---- PNG files (png_file.cpp) and quantization (quantize.cpp) ---------------------------------------
 
-// A PNG image as read: palette indices and the palette for an indexed image, else RGBA pixels.
-struct PngImage {
+// An image as read from a PNG or a PCX file: palette indices and the palette for an indexed image, else
+// RGBA pixels.
+struct Picture {
     uint32_t width = 0, height = 0;
     bool indexed = false;
     Bytes pixels;  // width * height indices, or 4 bytes a pixel (r, g, b, alpha)
-    Bytes palette; // indexed: the PLTE entries as r, g, b bytes (at most 256)
+    Bytes palette; // indexed: the colours as r, g, b bytes (at most 256)
 };
 // Reads a PNG with libpng; false after a message naming the file.
-bool read_png(const InputFile &file, PngImage &image);
+bool read_png(const InputFile &file, Picture &image);
 // Writes an 8-bit indexed PNG of `width` x `height` indices (rows `pitch` bytes apart) with the 256
 // palette colours scaled to 8 bits; false after a message naming `shown_name`.
 bool write_png(const std::string &path, const std::string &shown_name, int width, int height,
                const uint8_t *pixels, int pitch, const RgbEntry *palette);
+// Writes a picture as it is: an indexed PNG of its colours, or RGB (RGBA where any pixel is not opaque).
+bool write_picture_png(const std::string &path, const std::string &shown_name, const Picture &picture);
 
 struct KeyColour {
     bool set = false;
@@ -182,7 +199,7 @@ bool parse_colour(const std::string &text, KeyColour &colour);
 // Maps an RGBA image to at most 256 colours with libimagequant: one index a pixel and a 6-bit palette.
 // With a key colour, pixels of that colour and fully transparent pixels take index 0, whose colour is
 // the key, and no other pixel does; without, transparency is ignored. False with the reason.
-bool quantize(const PngImage &image, const KeyColour &key, Bytes &indices, RgbEntry *palette,
+bool quantize(const Picture &image, const KeyColour &key, Bytes &indices, RgbEntry *palette,
               std::string &problem);
 
 // ---- Output files (output_file.cpp) ----------------------------------------------------------------

@@ -60,10 +60,28 @@ int run_pcx2png(int argc, char **argv) {
     if (!one_input("pcx2png", options)) return kExitUsage;
     InputFile file = inspect_input(options.files[0]);
     std::string out = !options.output.empty() ? options.output : with_extension(file.path, ".pcx", ".png");
+    Bytes bytes;
+    PcxInfo info;
+    if (!read_pcx(file, bytes, info)) return kExitBadInput;
+    OutputFile output;
+    if (!library_loads(info)) {
+        // Other kinds are decoded here, with the colours the file gives them or the format's defaults.
+        Picture picture;
+        std::string problem;
+        if (!decode_pcx(bytes, info, picture, problem)) return fail(file.path, problem);
+        bool done =
+            output.create(out, options.force, &file) && write_picture_png(output.temp_name(), out, picture);
+        return done && output.commit() ? kExitOk : kExitBadInput;
+    }
     Palette palette;
     GfxBitmap *bitmap = load_pcx_file(file, palette);
     if (bitmap == nullptr) return kExitBadInput;
-    OutputFile output;
+    // A grey image without an end palette: the format's grey ramp, where the library leaves black.
+    if (!info.end_palette && info.palette_info == 2)
+        for (int i = 0; i < 256; ++i) {
+            const uint8_t grey = component_to_6bit(static_cast<uint8_t>(i));
+            palette[i] = RgbEntry{grey, grey, grey, 0};
+        }
     bool done = output.create(out, options.force, &file) &&
                 write_bitmap_png(output.temp_name(), out, bitmap, palette);
     destroy_bitmap(bitmap);
@@ -81,16 +99,19 @@ int run_png2pcx(int argc, char **argv) {
                            "--keep-index0 takes a colour as rrggbb or r,g,b, not " + options.keep_index0);
     InputFile file = inspect_input(options.files[0]);
     std::string out = !options.output.empty() ? options.output : with_extension(file.path, ".png", ".pcx");
-    PngImage image;
-    if (!read_png(file, image)) return kExitBadInput;
+    // A PCX of any kind is taken as a PNG would be, so that one the library cannot load becomes one it can.
+    Picture image;
+    const bool is_pcx = file.problem.empty() && kind_of(read_head(file.path, 4)) == Kind::pcx;
+    if (!(is_pcx ? read_pcx_picture(file, image) : read_png(file, image))) return kExitBadInput;
 
     Palette palette;
     Bytes indices;
     if (image.indexed) {
         if (key.set)
-            return fail(file.path,
-                        "an indexed PNG keeps its indices; --keep-index0 is for truecolour and grey images");
-        // The PNG's colours as the PCX reader takes a file's: the top 6 bits.
+            return fail(
+                file.path,
+                "an indexed image keeps its indices; --keep-index0 is for truecolour and grey images");
+        // The image's colours as the PCX reader takes a file's: the top 6 bits.
         for (int i = 0; i < 256; ++i) {
             size_t at = static_cast<size_t>(i) * 3;
             palette[i] = at < image.palette.size() ? RgbEntry{component_to_6bit(image.palette[at]),

@@ -22,7 +22,7 @@ const Command kCommands[] = {
      "  Prints each file's kind (packed \"kvt!\", stored \"kvt.\", PCX, plain chunks, or unknown), its\n"
      "  size on disk and, for packed and stored files, its unpacked size and the ratio (packed data is\n"
      "  read through to its end). For PCX files: size, bits per pixel, planes, bytes per line, and\n"
-     "  whether an end palette is there.\n"
+     "  whether an end palette is there, the colours used, and whether load_pcx loads it.\n"
      "  --json   one JSON array of objects, for scripts\n",
      run_info},
     {"pack", "compress a file into a packed file",
@@ -57,17 +57,19 @@ const Command kCommands[] = {
      "  --extract PATH   write the data of chunk PATH to OUT, or to standard output without -o\n"
      "  -o, -f           output file and overwrite, with --extract\n",
      run_chunks},
-    {"pcx2png", "convert an 8-bit PCX image to an indexed PNG",
+    {"pcx2png", "convert a PCX image to a PNG",
      "usage: winbriv pcx2png [-f] [-o OUT.png] FILE.pcx\n"
-     "  Writes an indexed PNG with every palette index of the image and its 256-colour palette, the\n"
-     "  6-bit colours scaled to 8 bits as the PCX writer scales them, so png2pcx gives it back.\n"
+     "  8-bit PCX: an indexed PNG with every palette index of the image and its 256-colour palette,\n"
+     "  the 6-bit colours scaled to 8 bits as the PCX writer scales them, so png2pcx gives it back.\n"
+     "  1, 2 and 4 bits in 1 to 4 planes: an indexed PNG of their colours; 24 and 32-bit: RGB, RGBA.\n"
      "  -o, --output   the output file, by default FILE.png\n"
      "  -f, --force    overwrite an existing output\n",
      run_pcx2png},
-    {"png2pcx", "convert a PNG image to an 8-bit PCX",
-     "usage: winbriv png2pcx [-f] [--keep-index0 RGB] [-o OUT.pcx] FILE.png\n"
-     "  An indexed PNG keeps its indices and palette; a truecolour or grey PNG is quantized to 256\n"
-     "  colours (libimagequant).\n"
+    {"png2pcx", "convert a PNG or any PCX image to an 8-bit PCX",
+     "usage: winbriv png2pcx [-f] [--keep-index0 RGB] [-o OUT.pcx] FILE\n"
+     "  FILE is a PNG or a PCX of any kind; the output is 8-bit, as load_pcx loads it. An indexed\n"
+     "  image keeps its indices and palette; a truecolour or grey one is quantized to 256 colours\n"
+     "  (libimagequant).\n"
      "  --keep-index0 RGB   truecolour and grey images: pixels of colour RGB (rrggbb in hex, or r,g,b)\n"
      "                      and fully transparent pixels take index 0, the transparent colour, and no\n"
      "                      other pixel does\n"

@@ -46,7 +46,7 @@ bool parse_colour(const std::string &text, KeyColour &colour) {
     return true;
 }
 
-bool quantize(const PngImage &image, const KeyColour &key, Bytes &indices, RgbEntry *palette,
+bool quantize(const Picture &image, const KeyColour &key, Bytes &indices, RgbEntry *palette,
               std::string &problem) {
     const size_t n = size_t{image.width} * image.height;
     // Key pixels become fully transparent, so that libimagequant gives them entries of their own; every

@@ -5,6 +5,7 @@ messages, outputs, and that a failure leaves no file behind (beside the target o
 Run by CTest, one class at a time: python3 cli_test.py CLASS, with WINBRIV (the command), MAKE_FIXTURES
 and MAKE_PNG (tests/cli/make_fixtures.c and make_png.c built) and FUZZ_CORPUS (fuzz/corpus) in the
 environment."""
+import io
 import json
 import os
 import pty
@@ -444,9 +445,9 @@ class StreamTest(FixtureCase):
         out = self.expect(0, 'info', 'plain.kvt', 'stored.kvt', 'empty.kvt', 'nested.dat', 'nested.kvt',
                           'data.bin').decode().splitlines()
         self.assertEqual(out, [
-            'plain.kvt: packed (kvt!), %d bytes, unpacked 20000 bytes (%.1f%%)' % (n, 100.0 * n / 20000),
-            'stored.kvt: stored (kvt.), 20004 bytes, unpacked 20000 bytes (100.0%)',
-            'empty.kvt: packed (kvt!), 4 bytes, unpacked 0 bytes (-)',
+            'plain.kvt: packed (kvt!), %d bytes, unpacked 20000 bytes (%.1f%% of the original)' % (n, 100.0 * n / 20000),
+            'stored.kvt: stored (kvt.), 20004 bytes, unpacked 20000 bytes (100.0% of the original)',
+            'empty.kvt: packed (kvt!), 4 bytes, unpacked 0 bytes',
             'nested.dat: plain, %d bytes, 3 chunks' % len(self.read('nested.dat')),
             out[4], 'data.bin: unknown, 20000 bytes'])
         self.assertRegex(out[4], r'^nested.kvt: packed \(kvt!\), \d+ bytes, unpacked %d bytes \(.*\), 3 chunks$'
@@ -650,9 +651,9 @@ class ImageTest(Case):
                 self.assertEqual(palette[:3], [255, 0, 255])
         # Without a key, index 0 is one colour among others and transparency is ignored.
         self.expect(0, 'png2pcx', '-f', 'sprite.png')
-        self.expect(1, 'png2pcx', '-f', '--keep-index0', 'ff00ff', 'sprite.pcx', message='not a PNG file')
+        self.expect(1, 'png2pcx', '-f', '--keep-index0', 'ff00ff', 'sprite.pcx', message='sprite.pcx: an indexed image keeps its indices')
         palette_image(8, 8, 1).save(self.path('indexed.png'))
-        self.expect(1, 'png2pcx', '--keep-index0', 'ff00ff', 'indexed.png', message='an indexed PNG keeps')
+        self.expect(1, 'png2pcx', '--keep-index0', 'ff00ff', 'indexed.png', message='an indexed image keeps')
 
     def test_damaged_and_unsupported_images_are_refused(self):
         good = self.path('good.pcx')
@@ -664,12 +665,15 @@ class ImageTest(Case):
         struct.pack_into('<HH', empty_window, 4, 40, 0)
         narrow = bytearray(pcx)
         struct.pack_into('<H', narrow, 66, 20)
+        three_bits, two_planes = bytearray(pcx), bytearray(pcx)
+        three_bits[3] = 3
+        two_planes[65] = 2
         palette_image(20, 20, 1).save(self.path('good.png'))
         png = self.read('good.png')
         cases = [('cut-header.pcx', pcx[:100], 'PCX header cut short (100 of 128 bytes)'),
                  ('cut-pixels.pcx', pcx[:200], 'PCX pixel data ends early at byte 200'),
-                 ('rgb.pcx', None, '24-bit PCX (3 planes): only 8-bit single-plane images are supported'),
-                 ('mono.pcx', None, '1-bit PCX (1 bit per pixel, 1 plane): only 8-bit'),
+                 ('three-bits.pcx', bytes(three_bits), '3 bits per pixel in 1 plane: not a kind of PCX'),
+                 ('two-planes.pcx', bytes(two_planes), '8 bits per pixel in 2 planes: not a kind of PCX'),
                  ('window.pcx', bytes(empty_window), 'PCX window is empty (x 40 to 32'),
                  ('narrow.pcx', bytes(narrow), 'PCX lines of 20 bytes are narrower than the image (33 pixels)'),
                  ('text.pcx', b'hello, world\n' * 20, 'not a PCX file')]
@@ -688,21 +692,108 @@ class ImageTest(Case):
                     Image.new('P', (70000, 1)).save(self.path(name))
                 self.expect(1, 'png2pcx', '-o', 'out.pcx', name, message=name + ': ' + message)
                 self.assertFalse(os.path.exists(self.path('out.pcx')))
+        # What the library does not load, the viewer names, with the way to a file it loads.
+        self.expect(1, 'view', 'rgb.pcx', message="rgb.pcx: 24-bit PCX (3 planes): load_pcx loads 8-bit "
+                                                  "single-plane images only; 'winbriv png2pcx' turns it into one")
+
+    def test_every_common_pcx_kind_converts_as_netpbm_and_imagemagick_read_it(self):
+        rng = random.Random(7)
+        noise = Image.new('RGB', (37, 11))
+        noise.putdata([(rng.randrange(256), rng.randrange(256), rng.randrange(256)) for _ in range(37 * 11)])
+        for colours in (2, 4, 8, 16, 200):
+            noise.quantize(colours).convert('RGB').save(self.path('c%d.ppm' % colours))
+            noise.quantize(colours).save(self.path('c%d.png' % colours))
+        noise.save(self.path('rgb.ppm'))
+        translucent = noise.copy()
+        translucent.putalpha(Image.frombytes('L', noise.size, bytes(rng.randrange(256) for _ in range(37 * 11))))
+        translucent.save(self.path('rgba.png'))
+
+        def netpbm(source, *options):
+            return subprocess.run(['ppmtopcx', *options, self.path(source)], capture_output=True, check=True).stdout
+
+        def magick(source):
+            return subprocess.run([CONVERT, self.path(source), 'pcx:-'], capture_output=True, check=True).stdout
+
+        def pillow(mode):
+            out = io.BytesIO()
+            (noise.quantize(200) if mode == 'P' else noise.convert(mode)).save(out, 'PCX')
+            return out.getvalue()
+
+        grey = bytearray(pillow('L'))[:-769]  # the end palette gone: a grey image's ramp is the default
+        grey[68] = 2
+        # name: (the file, bits per pixel and planes it has, whether netpbm and ImageMagick read it as we do)
+        kinds = {
+            'netpbm-1bit': (netpbm('c2.ppm'), (1, 1), 'netpbm'),
+            'netpbm-1bit-2planes': (netpbm('c4.ppm'), (1, 2), 'netpbm'),
+            'netpbm-1bit-3planes': (netpbm('c8.ppm'), (1, 3), 'netpbm'),
+            'netpbm-1bit-4planes': (netpbm('c16.ppm'), (1, 4), 'netpbm'),
+            'netpbm-2bit': (netpbm('c4.ppm', '-packed'), (2, 1), 'netpbm magick'),
+            'netpbm-4bit': (netpbm('c16.ppm', '-packed'), (4, 1), 'netpbm magick'),
+            'netpbm-8bit': (netpbm('c200.ppm'), (8, 1), 'netpbm magick'),
+            'netpbm-24bit': (netpbm('rgb.ppm'), (8, 3), 'netpbm magick'),
+            'magick-8bit': (magick('c16.png'), (8, 1), 'netpbm magick'),
+            'magick-24bit': (magick('rgb.ppm'), (8, 3), 'netpbm magick'),
+            'magick-32bit': (magick('rgba.png'), (8, 4), 'magick'),
+            'pillow-1bit': (pillow('1'), (1, 1), 'netpbm'),
+            'pillow-8bit-grey': (pillow('L'), (8, 1), 'netpbm magick'),
+            'pillow-8bit': (pillow('P'), (8, 1), 'netpbm magick'),
+            'pillow-24bit': (pillow('RGB'), (8, 3), 'netpbm magick'),
+            'grey-without-end-palette': (bytes(grey), (8, 1), ''),
+        }
+        for name, (data, (bits, planes), readers) in kinds.items():
+            with self.subTest(kind=name):
+                self.write(name + '.pcx', data)
+                self.assertEqual((data[3], data[65]), (bits, planes))
+                self.expect(0, 'pcx2png', name + '.pcx')
+                ours = Image.open(self.path(name + '.png'))
+                ours.load()
+                # Indexed kinds stay indexed, with their own colours; 8-bit ones go through the library,
+                # whose palette has 6 bits a component.
+                self.assertEqual(ours.mode, {1: 'P', 3: 'RGB', 4: 'RGBA'}[planes if bits == 8 else 1])
+                six_bits = bits * planes == 8
+                got = [tuple(c >> 2 if six_bits else c for c in p) for p in ours.convert('RGBA').getdata()]
+                references = {'netpbm': ['pcxtoppm', self.path(name + '.pcx')],
+                              'magick': [CONVERT, self.path(name + '.pcx'), 'png:-']}
+                for reader in readers.split():
+                    seen = Image.open(io.BytesIO(subprocess.run(references[reader], capture_output=True,
+                                                                check=True).stdout)).convert('RGBA')
+                    self.assertEqual(got, [tuple(c >> 2 if six_bits else c for c in p) for p in seen.getdata()],
+                                     reader)
+                source = {'grey-without-end-palette': noise.convert('L'), 'magick-32bit': translucent,
+                          'pillow-1bit': noise.convert('1')}.get(name)
+                if source is not None:
+                    self.assertEqual(got, [tuple(c >> 2 if six_bits else c for c in p)
+                                           for p in source.convert('RGBA').getdata()])
+                # png2pcx takes the PCX itself, and gives one the library loads: the same colours where
+                # there are 256 or fewer.
+                self.expect(0, 'png2pcx', '-o', name + '-8bit.pcx', name + '.pcx')
+                again = self.read(name + '-8bit.pcx')
+                self.assertEqual((again[3], again[65]), (8, 1))
+                if planes == 1 or bits == 1:
+                    self.expect(0, 'pcx2png', '-o', name + '-again.png', name + '-8bit.pcx')
+                    back = Image.open(self.path(name + '-again.png')).convert('RGBA').getdata()
+                    self.assertEqual([tuple(c >> 2 for c in p) for p in back], [tuple(c >> 2 for c in p) for p in got]
+                                     if not six_bits else got)
 
     def test_info_shows_the_pcx_header(self):
-        palette_image(77, 5, 1).save(self.path('odd.pcx'))
+        odd = palette_image(77, 5, 1)
+        odd.save(self.path('odd.pcx'))
         Image.new('RGB', (8, 8)).save(self.path('rgb.pcx'))
-        n, m = len(self.read('odd.pcx')), len(self.read('rgb.pcx'))
-        out = self.expect(0, 'info', 'odd.pcx', 'rgb.pcx').decode().splitlines()
+        Image.new('1', (8, 8)).save(self.path('mono.pcx'))
+        n, m, k = (len(self.read(name)) for name in ('odd.pcx', 'rgb.pcx', 'mono.pcx'))
+        used = len(set(odd.getdata()))
+        out = self.expect(0, 'info', 'odd.pcx', 'rgb.pcx', 'mono.pcx').decode().splitlines()
         self.assertEqual(out, [
             'odd.pcx: PCX version 5, 77 x 5, 8 bits per pixel, 1 plane, 78 bytes per line, end palette yes, '
-            '%d bytes' % n,
+            '%d bytes, %d colours, load_pcx loads it' % (n, used),
             'rgb.pcx: PCX version 5, 8 x 8, 8 bits per pixel, 3 planes, 8 bytes per line, end palette no, '
-            '%d bytes' % m])
+            '%d bytes, 1 colour, load_pcx does not load it (winbriv png2pcx turns it into a file it loads)' % m,
+            'mono.pcx: PCX version 2, 8 x 8, 1 bit per pixel, 1 plane, 2 bytes per line, end palette no, '
+            '%d bytes, 1 colour, load_pcx does not load it (winbriv png2pcx turns it into a file it loads)' % k])
         entry = json.loads(self.expect(0, 'info', '--json', 'odd.pcx'))[0]
         self.assertEqual(entry, {'file': 'odd.pcx', 'kind': 'pcx', 'size': n, 'version': 5, 'width': 77,
                                  'height': 5, 'bits_per_pixel': 8, 'planes': 1, 'bytes_per_line': 78,
-                                 'end_palette': True})
+                                 'end_palette': True, 'colours': used, 'load_pcx': True})
 
     def test_view_shows_until_closed(self):
         palette_image(40, 30, 1).save(self.path('in.pcx'))
