@@ -37,23 +37,27 @@ std::string percent(int64_t part, int64_t whole);
 
 // The options of all commands; each command names the ones it takes.
 struct Options {
-    std::string output;      // -o, --output
-    bool force = false;      // -f, --force
-    bool quiet = false;      // -q, --quiet
-    bool stored = false;     // -s, --stored
-    bool packed = false;     // -p, --packed
-    bool json = false;       // --json
-    std::string offset;      // --offset N
-    std::string depth;       // --depth D
-    std::string extract;     // --extract PATH
-    std::string keep_index0; // --keep-index0 RGB
+    std::string output;       // -o, --output
+    bool force = false;       // -f, --force
+    bool quiet = false;       // -q, --quiet
+    bool stored = false;      // -s, --stored
+    bool packed = false;      // -p, --packed
+    bool json = false;        // --json
+    std::string offset;       // --offset N
+    std::string depth;        // --depth D
+    std::string extract;      // --extract PATH
+    std::string keep_index0;  // --keep-index0 RGB
+    bool transparent = false; // --transparent
+    std::string threshold;    // --threshold ALPHA
+    std::string background;   // --background RGB
     std::vector<std::string> files;
 };
 // What parse_options gives when the command is to go on.
 constexpr int kContinue = -1;
 // Parses argv[1..] of `command`, accepting the options whose letters are in `allowed` (o f q s p, and for
-// the long-only ones: j --json, O --offset, D --depth, x --extract, k --keep-index0) and
-// -h/--help. kContinue; or the exit status after printing the help (kExitOk) or a usage message (kExitUsage).
+// the long-only ones: j --json, O --offset, D --depth, x --extract, k --keep-index0, t --transparent, T
+// --threshold, b --background) and -h/--help. kContinue; or the exit status after printing the help (kExitOk)
+// or a usage message (kExitUsage).
 int parse_options(const char *command, int argc, char **argv, const char *allowed, Options &options);
 // Parses a whole non-negative number below 2^31; false when `text` is anything else.
 bool parse_count(const std::string &text, int64_t &value);
@@ -180,6 +184,7 @@ struct Picture {
     bool indexed = false;
     Bytes pixels;  // width * height indices, or 4 bytes a pixel (r, g, b, alpha)
     Bytes palette; // indexed: the colours as r, g, b bytes (at most 256)
+    Bytes alpha;   // indexed: the alpha of the first entries (a PNG's tRNS), opaque past its end
 };
 // Reads a PNG with libpng; false after a message naming the file.
 bool read_png(const InputFile &file, Picture &image);
@@ -196,10 +201,30 @@ struct KeyColour {
 };
 // "ff00ff", "#ff00ff" or "255,0,255"; false for anything else.
 bool parse_colour(const std::string &text, KeyColour &colour);
+
+// What png2pcx does with index 0, the transparent colour of the library's bitmaps, and with alpha.
+struct AlphaRules {
+    KeyColour key;            // --keep-index0: pixels of this colour take index 0, whose colour it is
+    bool transparent = false; // --transparent: pixels whose alpha is below the threshold take index 0
+    int threshold = 128;      // --threshold
+    KeyColour background;     // --background: the other pixels' alpha composited on this colour
+    // Whether index 0 is kept for transparent (and key) pixels alone.
+    bool reserves_index0() const { return key.set || transparent; }
+};
+// The colour index 0 is given when it is reserved: the key's, else the background's, else black.
+RgbEntry index0_colour(const AlphaRules &rules);
+// Truecolour pixels (transparency.cpp): alpha below the threshold made 0 (with --transparent), the
+// others composited on the background (with --background) and made opaque.
+void apply_alpha(Picture &image, const AlphaRules &rules);
+// An indexed image's palette in 6 bits, its entries' alpha composited on the background (with
+// --background); with --transparent, the entries below the threshold all moved to index 0 and the
+// pixels remapped to match.
+void indexed_palette(Picture &image, const AlphaRules &rules, RgbEntry *palette);
+
 // Maps an RGBA image to at most 256 colours with libimagequant: one index a pixel and a 6-bit palette.
-// With a key colour, pixels of that colour and fully transparent pixels take index 0, whose colour is
-// the key, and no other pixel does; without, transparency is ignored. False with the reason.
-bool quantize(const Picture &image, const KeyColour &key, Bytes &indices, RgbEntry *palette,
+// When the rules reserve index 0, fully transparent pixels (and pixels of the key colour) take it, and
+// no other pixel does; otherwise alpha is ignored. False with the reason.
+bool quantize(const Picture &image, const AlphaRules &rules, Bytes &indices, RgbEntry *palette,
               std::string &problem);
 
 // ---- Output files (output_file.cpp) ----------------------------------------------------------------

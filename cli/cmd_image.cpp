@@ -90,13 +90,23 @@ int run_pcx2png(int argc, char **argv) {
 
 int run_png2pcx(int argc, char **argv) {
     Options options;
-    int rc = parse_options("png2pcx", argc, argv, "ofk", options);
+    int rc = parse_options("png2pcx", argc, argv, "ofktTb", options);
     if (rc != kContinue) return rc;
     if (!one_input("png2pcx", options)) return kExitUsage;
-    KeyColour key;
-    if (!options.keep_index0.empty() && !parse_colour(options.keep_index0, key))
+    AlphaRules rules;
+    rules.transparent = options.transparent;
+    int64_t threshold = rules.threshold;
+    if (!options.keep_index0.empty() && !parse_colour(options.keep_index0, rules.key))
         return usage_error("png2pcx",
                            "--keep-index0 takes a colour as rrggbb or r,g,b, not " + options.keep_index0);
+    if (!options.background.empty() && !parse_colour(options.background, rules.background))
+        return usage_error("png2pcx",
+                           "--background takes a colour as rrggbb or r,g,b, not " + options.background);
+    if (!options.threshold.empty() && (!parse_count(options.threshold, threshold) || threshold > 256))
+        return usage_error("png2pcx", "--threshold takes an alpha from 0 to 256, not " + options.threshold);
+    if (!options.threshold.empty() && !rules.transparent)
+        return usage_error("png2pcx", "--threshold goes with --transparent");
+    rules.threshold = static_cast<int>(threshold);
     InputFile file = inspect_input(options.files[0]);
     std::string out = !options.output.empty() ? options.output : with_extension(file.path, ".png", ".pcx");
     // A PCX of any kind is taken as a PNG would be, so that one the library cannot load becomes one it can.
@@ -107,22 +117,16 @@ int run_png2pcx(int argc, char **argv) {
     Palette palette;
     Bytes indices;
     if (image.indexed) {
-        if (key.set)
+        if (rules.key.set)
             return fail(
                 file.path,
                 "an indexed image keeps its indices; --keep-index0 is for truecolour and grey images");
-        // The image's colours as the PCX reader takes a file's: the top 6 bits.
-        for (int i = 0; i < 256; ++i) {
-            size_t at = static_cast<size_t>(i) * 3;
-            palette[i] = at < image.palette.size() ? RgbEntry{component_to_6bit(image.palette[at]),
-                                                              component_to_6bit(image.palette[at + 1]),
-                                                              component_to_6bit(image.palette[at + 2]), 0}
-                                                   : RgbEntry{0, 0, 0, 0};
-        }
+        indexed_palette(image, rules, palette);
         indices = std::move(image.pixels);
     } else {
+        apply_alpha(image, rules);
         std::string problem;
-        if (!quantize(image, key, indices, palette, problem)) return fail(file.path, problem);
+        if (!quantize(image, rules, indices, palette, problem)) return fail(file.path, problem);
     }
 
     OutputFile output;

@@ -66,10 +66,15 @@ const Command kCommands[] = {
      "  -f, --force    overwrite an existing output\n",
      run_pcx2png},
     {"png2pcx", "convert a PNG or any PCX image to an 8-bit PCX",
-     "usage: winbriv png2pcx [-f] [--keep-index0 RGB] [-o OUT.pcx] FILE\n"
+     "usage: winbriv png2pcx [-f] [--transparent [--threshold A]] [--background RGB]\n"
+     "                       [--keep-index0 RGB] [-o OUT.pcx] FILE\n"
      "  FILE is a PNG or a PCX of any kind; the output is 8-bit, as load_pcx loads it. An indexed\n"
      "  image keeps its indices and palette; a truecolour or grey one is quantized to 256 colours\n"
      "  (libimagequant).\n"
+     "  --transparent       pixels (or palette colours) of alpha below the threshold take index 0, the\n"
+     "                      transparent colour, and no other pixel does\n"
+     "  --threshold A       with --transparent: the alpha threshold, 0 to 256 (128)\n"
+     "  --background RGB    composite the alpha of the other pixels on this colour\n"
      "  --keep-index0 RGB   truecolour and grey images: pixels of colour RGB (rrggbb in hex, or r,g,b)\n"
      "                      and fully transparent pixels take index 0, the transparent colour, and no\n"
      "                      other pixel does\n"

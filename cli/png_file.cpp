@@ -5,6 +5,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -51,6 +52,10 @@ bool read_header(PngJob &job, Picture &image) {
             image.palette.push_back(entries[i].green);
             image.palette.push_back(entries[i].blue);
         }
+        png_bytep alpha = nullptr;
+        int alphas = 0;
+        if (png_get_tRNS(job.png, job.info, &alpha, &alphas, nullptr) != 0 && alpha != nullptr)
+            image.alpha.assign(alpha, alpha + std::min(alphas, 256));
         png_set_packing(job.png);
     } else {
         png_set_expand(job.png);

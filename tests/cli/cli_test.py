@@ -655,6 +655,55 @@ class ImageTest(Case):
         palette_image(8, 8, 1).save(self.path('indexed.png'))
         self.expect(1, 'png2pcx', '--keep-index0', 'ff00ff', 'indexed.png', message='an indexed image keeps')
 
+    def test_transparent_turns_alpha_into_index0(self):
+        # A soft edge: red at alpha 0 to 255, on a transparent black surround.
+        alphas = [0, 0, 30, 60, 100, 127, 128, 160, 200, 255, 255, 255]
+        icon = Image.new('RGBA', (len(alphas), 2))
+        icon.putdata([(200, 0, 0, a) for a in alphas] + [(0, 0, 0, 0)] * len(alphas))
+        icon.save(self.path('icon.png'))
+
+        def converted(*options):
+            self.expect(0, 'png2pcx', '-f', '-o', 'icon.pcx', *options, 'icon.png')
+            pixels, palette = self.pixels_and_palette('icon.pcx')
+            return pixels, [tuple(palette[3 * i:3 * i + 3]) for i in pixels]
+
+        def six_bits(c):
+            return (c >> 2) * 255 // 63  # a component as the library's PCX reader and writer give it back
+
+        # Below the threshold (128 by default), index 0 and nothing else; above it, the colour itself.
+        pixels, colours = converted('--transparent')
+        self.assertEqual([p == 0 for p in pixels], [a < 128 for a in alphas] + [True] * len(alphas))
+        self.assertEqual(set(c for p, c in zip(pixels, colours) if p != 0), {(six_bits(200), 0, 0)})
+        # Composited on white: the soft edge blends into it, index 0 takes the background's colour.
+        pixels, colours = converted('--transparent', '--background', 'ffffff')
+        for a, p, c in zip(alphas, pixels, colours):
+            if a >= 128:
+                want = tuple(six_bits((v * a + 255 * (255 - a) + 127) // 255) for v in (200, 0, 0))
+                self.assertEqual(c, want, 'alpha %d' % a)
+        self.assertEqual(colours[0], (255, 255, 255))
+        # A threshold of its own, and a key colour for index 0.
+        pixels, colours = converted('--transparent', '--threshold', '200', '--keep-index0', 'ff00ff')
+        self.assertEqual([p == 0 for p in pixels[:len(alphas)]], [a < 200 for a in alphas])
+        self.assertEqual(colours[0], (255, 0, 255))
+        self.expect(2, 'png2pcx', '--threshold', '10', 'icon.png')
+        self.expect(2, 'png2pcx', '--transparent', '--threshold', '300', 'icon.png')
+        self.expect(2, 'png2pcx', '--background', 'blue', 'icon.png')
+
+    def test_transparent_moves_a_palette_images_transparent_colour_to_index0(self):
+        image = Image.new('P', (6, 1))
+        image.putpalette([40, 40, 40, 80, 80, 80, 120, 120, 120, 255, 0, 255, 160, 160, 160] + [0] * 753)
+        image.putdata([0, 1, 2, 3, 3, 4])
+        image.save(self.path('sprite.png'), transparency=3)
+        self.expect(0, 'png2pcx', 'sprite.png')
+        self.assertEqual(self.pixels_and_palette('sprite.pcx')[0], [0, 1, 2, 3, 3, 4], 'kept without the option')
+        self.expect(0, 'png2pcx', '-f', '--transparent', 'sprite.png')
+        pixels, palette = self.pixels_and_palette('sprite.pcx')
+        # Colour 3 swapped with colour 0: the pixels follow their colours.
+        self.assertEqual(pixels, [3, 1, 2, 0, 0, 4])
+        self.assertEqual(palette[9:12], [40, 40, 40])
+        self.assertEqual(palette[0:3], [0, 0, 0])
+        self.assertEqual(palette[3:6], [80, 80, 80])
+
     def test_damaged_and_unsupported_images_are_refused(self):
         good = self.path('good.pcx')
         palette_image(33, 9, 2).save(good)
