@@ -5,6 +5,7 @@
 #include "winbriv.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,10 +67,15 @@ void print_command_help(const char *command);
 
 // ---- Input files (input.cpp) ------------------------------------------------------------------------
 
+class ScratchFile;
+
 // What a regular file the library can read looks like, or why it cannot be read: empty problem when
 // it can. The library's streams count sizes in 32 bits, so files of 2 GiB and more are refused.
+// "-" is standard input, copied first into a scratch file that lives as long as this record.
 struct InputFile {
-    std::string path;
+    std::string path; // the file the library opens
+    std::string name; // the file as messages name it: the path, or "standard input"
+    std::shared_ptr<ScratchFile> spool;
     int64_t size = 0;
     mode_t mode = 0;
     dev_t device = 0;
@@ -80,7 +86,7 @@ InputFile inspect_input(const std::string &path);
 // The first bytes of a file (at most `n`), read through a plain stream.
 Bytes read_head(const std::string &path, int n);
 // The whole file through a plain stream (PCX files, chunk listings); false with a message on failure.
-bool read_whole(const std::string &path, Bytes &out);
+bool read_whole(const InputFile &file, Bytes &out);
 
 // The kinds of file the command knows by their first bytes.
 enum class Kind { packed, stored, pcx, other };
@@ -231,6 +237,7 @@ bool quantize(const Picture &image, const AlphaRules &rules, Bytes &indices, Rgb
 
 // An output written under a temporary name beside its target, renamed into place only once complete.
 // Until commit() succeeds the target is untouched; on failure or destruction the temporary file goes.
+// The target "-" is standard output: the temporary file is then in $TMPDIR, copied out at commit().
 class OutputFile {
   public:
     OutputFile() = default;
@@ -239,21 +246,29 @@ class OutputFile {
     OutputFile &operator=(const OutputFile &) = delete;
 
     // Checks the target before any work: it must not exist unless `force`, and never be the input
-    // itself. Creates the temporary file with the input's permission bits. False with a message.
-    bool create(const std::string &target, bool force, const InputFile *input);
+    // itself; standard output must not be a terminal for `binary` data. Creates the temporary file
+    // with the input's permission bits. False with a message.
+    bool create(const std::string &target, bool force, const InputFile *input, bool binary = true);
     const std::string &temp_name() const { return temp_; }
     // Flushes the temporary file to disk and renames it onto the target (without replacing a file
     // that appeared meanwhile, unless `force`). False with a message; the temporary file is removed.
     bool commit();
 
+    // "standard output" for "-", else the target.
+    const std::string &name() const { return name_; }
+
   private:
+    bool copy_to_standard_output();
     void discard();
     std::string target_;
+    std::string name_;
+    std::unique_ptr<ScratchFile> scratch_; // the temporary file for standard output
     std::string temp_;
     bool force_ = false;
 };
 
-// A scratch file in $TMPDIR for the chunk listing, removed on destruction (and on an interrupt).
+// A scratch file in $TMPDIR (for the chunk listing, standard input and standard output), removed on
+// destruction (and on an interrupt).
 // Temporary files of both kinds are removed when the command is interrupted (SIGINT, SIGTERM, SIGHUP)
 // or writes to a closed pipe (SIGPIPE); SIGXFSZ is ignored, so a write past `ulimit -f` fails (EFBIG).
 class ScratchFile {
@@ -264,10 +279,14 @@ class ScratchFile {
     ScratchFile &operator=(const ScratchFile &) = delete;
     // Replaces the file's contents with `data`; false with the reason on failure.
     bool write(const Bytes &data, std::string &problem);
+    // Fills the file with everything the file descriptor gives; false with the reason on failure.
+    bool fill_from(int fd, std::string &problem);
     const std::string &name() const { return name_; }
 
   private:
+    int open_empty(std::string &problem);
     std::string name_;
+    std::string dir_;
 };
 
 // Why writes to `path`, a temporary file about to be removed, failed: `known` when it is a system code;

@@ -167,8 +167,8 @@ bool load_data(const InputFile &file, Bytes &data, std::string &kind) {
     Kind k = kind_of(read_head(file.path, 4));
     if (k != Kind::packed && k != Kind::stored) {
         kind = "plain";
-        if (file.size > kMaxHeld) return fail(file.path, kTooLargeToList), false;
-        return read_whole(file.path, data);
+        if (file.size > kMaxHeld) return fail(file.name, kTooLargeToList), false;
+        return read_whole(file, data);
     }
     kind = std::string(k == Kind::packed ? "packed" : "stored") + " (" + magic_name(k) + ")";
     PackStream *f = open_data(file);
@@ -178,8 +178,8 @@ bool load_data(const InputFile &file, Bytes &data, std::string &kind) {
     while ((n = pack_fread(block, kBlockSize, f)) > 0 && static_cast<int64_t>(data.size()) < kMaxHeld)
         data.insert(data.end(), block, block + n);
     int error = close_stream(f);
-    if (n > 0) return fail(file.path, kTooLargeToList), false;
-    if (error != 0) return fail(file.path, "read error: " + errno_text(error)), false;
+    if (n > 0) return fail(file.name, kTooLargeToList), false;
+    if (error != 0) return fail(file.name, "read error: " + errno_text(error)), false;
     return true;
 }
 
@@ -196,9 +196,9 @@ int extract(const InputFile &file, const uint8_t *data, size_t size, const std::
         int64_t count = 0;
         std::string problem;
         if (!Walker::parse(current.data, current.size, count, problem))
-            return fail(file.path, where + " is not a sequence of chunks: " + problem);
+            return fail(file.name, where + " is not a sequence of chunks: " + problem);
         if (path[level] > count)
-            return fail(file.path, "no chunk " + text + ": " + where + " holds " + Walker::count_text(count));
+            return fail(file.name, "no chunk " + text + ": " + where + " holds " + Walker::count_text(count));
         where = level == 0 ? "chunk " : where + ".";
         where += std::to_string(path[level]);
         Entry wanted = Walker::entry_at(current.data, 0);
@@ -206,7 +206,7 @@ int extract(const InputFile &file, const uint8_t *data, size_t size, const std::
             wanted = Walker::entry_at(current.data, Walker::next_after(wanted));
         chain[level + 1] = walker.data_of(current.data, wanted);
         if (!chain[level + 1].problem.empty())
-            return fail(file.path, where + ": " + chain[level + 1].problem);
+            return fail(file.name, where + ": " + chain[level + 1].problem);
         walker.hold(static_cast<int64_t>(chain[level + 1].decoded.size()));
     }
     const ChunkData &wanted = chain.back();
@@ -216,12 +216,12 @@ int extract(const InputFile &file, const uint8_t *data, size_t size, const std::
         return kExitOk;
     }
     OutputFile output;
-    if (!output.create(options.output, options.force, &file)) return kExitBadInput;
+    if (!output.create(options.output, options.force, &file, false)) return kExitBadInput;
     int fd = open(output.temp_name().c_str(), O_WRONLY | O_TRUNC);
     bool written = fd >= 0 && write_all(fd, wanted.data, wanted.size);
     int error = errno;
     if (fd >= 0 && close(fd) != 0 && written) written = false, error = errno;
-    if (!written) return fail(options.output, "cannot write: " + errno_text(error));
+    if (!written) return fail(output.name(), "cannot write: " + errno_text(error));
     return output.commit() ? kExitOk : kExitBadInput;
 }
 
@@ -244,12 +244,12 @@ int run_chunks(int argc, char **argv) {
         return usage_error("chunks", "--extract takes a path like 2.1, not " + options.extract);
 
     InputFile file = inspect_input(options.files[0]);
-    if (!file.problem.empty()) return fail(file.path, file.problem);
+    if (!file.problem.empty()) return fail(file.name, file.problem);
     Bytes data;
     std::string kind;
     if (!load_data(file, data, kind)) return kExitBadInput;
     if (offset > static_cast<int64_t>(data.size()))
-        return fail(file.path, "--offset " + std::to_string(offset) + " is past the end of its " +
+        return fail(file.name, "--offset " + std::to_string(offset) + " is past the end of its " +
                                    std::to_string(data.size()) + " bytes of data");
     const uint8_t *start = data.data() + offset;
     size_t size = data.size() - static_cast<size_t>(offset);
@@ -258,8 +258,8 @@ int run_chunks(int argc, char **argv) {
     int64_t count = 0;
     std::string problem;
     if (!Walker::parse(start, size, count, problem))
-        return fail(file.path, "its data is not a sequence of chunks: " + problem);
-    std::printf("%s: %s, %s in %zu bytes of data", file.path.c_str(), kind.c_str(),
+        return fail(file.name, "its data is not a sequence of chunks: " + problem);
+    std::printf("%s: %s, %s in %zu bytes of data", file.name.c_str(), kind.c_str(),
                 Walker::count_text(count).c_str(), size);
     if (offset > 0) std::printf(" from byte %lld", static_cast<long long>(offset));
     std::printf("\n%-12s %10s  %-10s %10s %10s  %s\n", "PATH", "OFFSET", "KIND", "STORED", "DATA", "HOLDS");
@@ -268,7 +268,7 @@ int run_chunks(int argc, char **argv) {
     walker.list(start, count, "", 1);
     if (walker.unexamined() > 0) {
         std::fflush(stdout);
-        return fail(file.path, "the listing is incomplete: " + Walker::count_text(walker.unexamined()) +
+        return fail(file.name, "the listing is incomplete: " + Walker::count_text(walker.unexamined()) +
                                    " not examined (" + walker.unexamined_reason() + ")");
     }
     return kExitOk;

@@ -12,6 +12,7 @@ namespace {
 
 // FILE.pcx -> FILE.png: the extension replaced (in any case), or added when it is another.
 std::string with_extension(const std::string &path, const char *from, const char *to) {
+    if (path == "-") return path; // standard input to standard output
     size_t n = std::strlen(from);
     size_t slash = path.rfind('/');
     size_t base = slash == std::string::npos ? 0 : slash + 1;
@@ -59,7 +60,8 @@ int run_pcx2png(int argc, char **argv) {
     if (rc != kContinue) return rc;
     if (!one_input("pcx2png", options)) return kExitUsage;
     InputFile file = inspect_input(options.files[0]);
-    std::string out = !options.output.empty() ? options.output : with_extension(file.path, ".pcx", ".png");
+    std::string out =
+        !options.output.empty() ? options.output : with_extension(options.files[0], ".pcx", ".png");
     Bytes bytes;
     PcxInfo info;
     if (!read_pcx(file, bytes, info)) return kExitBadInput;
@@ -68,9 +70,9 @@ int run_pcx2png(int argc, char **argv) {
         // Other kinds are decoded here, with the colours the file gives them or the format's defaults.
         Picture picture;
         std::string problem;
-        if (!decode_pcx(bytes, info, picture, problem)) return fail(file.path, problem);
-        bool done =
-            output.create(out, options.force, &file) && write_picture_png(output.temp_name(), out, picture);
+        if (!decode_pcx(bytes, info, picture, problem)) return fail(file.name, problem);
+        bool done = output.create(out, options.force, &file) &&
+                    write_picture_png(output.temp_name(), output.name(), picture);
         return done && output.commit() ? kExitOk : kExitBadInput;
     }
     Palette palette;
@@ -83,7 +85,7 @@ int run_pcx2png(int argc, char **argv) {
             palette[i] = RgbEntry{grey, grey, grey, 0};
         }
     bool done = output.create(out, options.force, &file) &&
-                write_bitmap_png(output.temp_name(), out, bitmap, palette);
+                write_bitmap_png(output.temp_name(), output.name(), bitmap, palette);
     destroy_bitmap(bitmap);
     return done && output.commit() ? kExitOk : kExitBadInput;
 }
@@ -108,7 +110,8 @@ int run_png2pcx(int argc, char **argv) {
         return usage_error("png2pcx", "--threshold goes with --transparent");
     rules.threshold = static_cast<int>(threshold);
     InputFile file = inspect_input(options.files[0]);
-    std::string out = !options.output.empty() ? options.output : with_extension(file.path, ".png", ".pcx");
+    std::string out =
+        !options.output.empty() ? options.output : with_extension(options.files[0], ".png", ".pcx");
     // A PCX of any kind is taken as a PNG would be, so that one the library cannot load becomes one it can.
     Picture image;
     const bool is_pcx = file.problem.empty() && kind_of(read_head(file.path, 4)) == Kind::pcx;
@@ -126,17 +129,17 @@ int run_png2pcx(int argc, char **argv) {
     } else {
         apply_alpha(image, rules);
         std::string problem;
-        if (!quantize(image, rules, indices, palette, problem)) return fail(file.path, problem);
+        if (!quantize(image, rules, indices, palette, problem)) return fail(file.name, problem);
     }
 
     OutputFile output;
     if (!output.create(out, options.force, &file)) return kExitBadInput;
     if (!start_library()) return kExitBadInput;
     GfxBitmap *bitmap = bitmap_of(indices, static_cast<int>(image.width), static_cast<int>(image.height));
-    if (bitmap == nullptr) return fail(file.path, "no memory for the image");
+    if (bitmap == nullptr) return fail(file.name, "no memory for the image");
     int error = save_pcx(output.temp_name().c_str(), bitmap, palette);
     destroy_bitmap(bitmap);
-    if (error != 0) return fail(out, "cannot write: " + write_failure(output.temp_name(), error));
+    if (error != 0) return fail(output.name(), "cannot write: " + write_failure(output.temp_name(), error));
     return output.commit() ? kExitOk : kExitBadInput;
 }
 

@@ -56,10 +56,11 @@ int64_t colours_used(const Picture &picture) {
     return std::unique(colours.begin(), colours.end()) - colours.begin();
 }
 
-Report examine(const std::string &path) {
+Report examine(const std::string &argument) {
     Report report;
-    report.path = path;
-    InputFile file = inspect_input(path);
+    InputFile file = inspect_input(argument);
+    report.path = file.name;
+    const std::string &path = file.path;
     if (!file.problem.empty()) return report.error = file.problem, report;
     report.size = file.size;
     Kind kind = kind_of(read_head(path, 4));
@@ -72,7 +73,7 @@ Report examine(const std::string &path) {
     }
     if (kind == Kind::pcx) {
         Bytes bytes;
-        if (!read_whole(path, bytes)) return report.error = "read error", report;
+        if (!read_whole(file, bytes)) return report.error = "read error", report;
         report.kind = "pcx";
         report.is_pcx = true;
         report.pcx = inspect_pcx(bytes);

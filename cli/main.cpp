@@ -98,7 +98,8 @@ void print_overview() {
     std::printf("usage: winbriv COMMAND [OPTION]... FILE...\n"
                 "Tools for the data files of Winbriv games: packed files, nested chunks and PCX images.\n\n");
     for (const Command &command : kCommands) std::printf("  %-9s %s\n", command.name, command.summary);
-    std::printf("\n  winbriv help COMMAND   the options of one command (man winbriv-COMMAND: its manual)\n"
+    std::printf("\n  FILE or OUT '-' is standard input or output.\n"
+                "  winbriv help COMMAND   the options of one command (man winbriv-COMMAND: its manual)\n"
                 "  winbriv --version      the version\n\n"
                 "Exit status: 0 success, 1 a file could not be handled, 2 a wrong command line.\n");
 }

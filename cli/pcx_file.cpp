@@ -89,12 +89,12 @@ std::string pcx_problem(const PcxInfo &info) {
 }
 
 bool read_pcx(const InputFile &file, Bytes &bytes, PcxInfo &info) {
-    if (!file.problem.empty()) return fail(file.path, file.problem), false;
-    if (!read_whole(file.path, bytes)) return false;
-    if (kind_of(bytes) != Kind::pcx) return fail(file.path, "not a PCX file"), false;
+    if (!file.problem.empty()) return fail(file.name, file.problem), false;
+    if (!read_whole(file, bytes)) return false;
+    if (kind_of(bytes) != Kind::pcx) return fail(file.name, "not a PCX file"), false;
     info = inspect_pcx(bytes);
     std::string problem = pcx_problem(info);
-    if (!problem.empty()) return fail(file.path, problem), false;
+    if (!problem.empty()) return fail(file.name, problem), false;
     return true;
 }
 
@@ -103,7 +103,7 @@ bool read_pcx_picture(const InputFile &file, Picture &picture) {
     PcxInfo info;
     if (!read_pcx(file, bytes, info)) return false;
     std::string problem;
-    if (!decode_pcx(bytes, info, picture, problem)) return fail(file.path, problem), false;
+    if (!decode_pcx(bytes, info, picture, problem)) return fail(file.name, problem), false;
     return true;
 }
 
@@ -112,7 +112,7 @@ GfxBitmap *load_pcx_file(const InputFile &file, RgbEntry *palette) {
     PcxInfo info;
     if (!read_pcx(file, bytes, info)) return nullptr;
     if (!library_loads(info))
-        return fail(file.path, depth_text(info) + ": load_pcx loads 8-bit single-plane images only; 'winbriv "
+        return fail(file.name, depth_text(info) + ": load_pcx loads 8-bit single-plane images only; 'winbriv "
                                                   "png2pcx' turns it into one"),
                nullptr;
     if (!start_library()) return nullptr;
@@ -120,7 +120,7 @@ GfxBitmap *load_pcx_file(const InputFile &file, RgbEntry *palette) {
     for (int i = 0; i < 256; ++i) palette[i] = RgbEntry{0, 0, 0, 0};
     GfxBitmap *bitmap = load_pcx(file.path.c_str(), palette);
     if (bitmap == nullptr)
-        fail(file.path,
+        fail(file.name,
              errno != 0 ? "cannot load: " + errno_text(errno) : "cannot load: no memory for the image");
     return bitmap;
 }

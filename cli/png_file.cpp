@@ -120,14 +120,14 @@ bool write_rows(const std::string &path, const std::string &shown_name, const Pn
 } // namespace
 
 bool read_png(const InputFile &file, Picture &image) {
-    if (!file.problem.empty()) return fail(file.path, file.problem), false;
+    if (!file.problem.empty()) return fail(file.name, file.problem), false;
     PngJob job;
     job.file = std::fopen(file.path.c_str(), "rb");
-    if (job.file == nullptr) return fail(file.path, errno_text(errno)), false;
+    if (job.file == nullptr) return fail(file.name, errno_text(errno)), false;
     png_byte signature[8];
     if (std::fread(signature, 1, 8, job.file) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
         std::fclose(job.file);
-        return fail(file.path, "not a PNG file"), false;
+        return fail(file.name, "not a PNG file"), false;
     }
     std::rewind(job.file);
     job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, on_error, on_warning);
@@ -152,7 +152,7 @@ bool read_png(const InputFile &file, Picture &image) {
     }
     png_destroy_read_struct(&job.png, &job.info, nullptr);
     std::fclose(job.file);
-    if (!problem.empty()) return fail(file.path, problem), false;
+    if (!problem.empty()) return fail(file.name, problem), false;
     return true;
 }
 

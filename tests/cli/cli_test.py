@@ -439,6 +439,54 @@ class StreamTest(FixtureCase):
                                  (1, 'winbriv: standard output: cannot write: No space left on device\n'))
                 self.assert_nothing_left()
 
+    def test_dash_is_standard_input_and_output(self):
+        data = self.read('data.bin')
+
+        def piped(*args, stdin=b''):
+            done = subprocess.run([WINBRIV, *args], cwd=self.dir, input=stdin, capture_output=True, timeout=120,
+                                  env=dict(os.environ, TMPDIR=self.tmp, **SANITIZERS))
+            self.assertEqual((done.returncode, done.stderr.decode()), (0, ''), args)
+            self.assert_nothing_left()
+            return done.stdout
+
+        packed = piped('pack', '-', stdin=data)
+        self.assertEqual(packed, self.read('plain.kvt'), 'pack - writes to standard output')
+        self.assertEqual(piped('unpack', '-', stdin=packed), data)
+        self.assertEqual(piped('cat', '-', stdin=packed), data)
+        self.assertEqual(piped('unpack', '-o', '-', 'plain.kvt'), data)
+        self.assertEqual(piped('pack', '-o', '-', 'data.bin'), self.read('plain.kvt'))
+        piped('pack', '-o', 'from-stdin.kvt', '-', stdin=data)
+        self.assertEqual(self.read('from-stdin.kvt'), self.read('plain.kvt'))
+        self.assertIn(b'3 chunks', piped('chunks', '-', stdin=self.read('nested.kvt')))
+        self.assertEqual(piped('chunks', '--extract', '2.1', '-o', '-', 'nested.kvt'), data[:1000])
+        self.assertIn(b'standard input: packed (kvt!)', piped('info', '-', stdin=packed))
+        palette_image(21, 7, 5).save(self.path('picture.pcx'))
+        png = piped('pcx2png', '-', '-o', '-', stdin=self.read('picture.pcx'))
+        again = Image.open(io.BytesIO(piped('png2pcx', '-', stdin=png)))
+        original = Image.open(self.path('picture.pcx'))
+        self.assertEqual(list(again.getdata()), list(original.getdata()))
+        self.assertEqual([c >> 2 for c in again.getpalette()], [c >> 2 for c in original.getpalette()])
+        # Named outputs keep their rules: nothing is replaced without -f; a failure names the input.
+        self.expect(1, 'pack', '-o', 'from-stdin.kvt', '-', message='from-stdin.kvt: already exists')
+        rc, out, err = self.run_cli('unpack', '-', stdin=subprocess.DEVNULL)
+        self.assertEqual((rc, err), (1, 'winbriv: standard input: not a packed file (0 bytes, too short for a '
+                                        'magic)\n'))
+        self.assert_nothing_left()
+
+    def test_binary_data_is_not_written_to_a_terminal(self):
+        for args in [('pack', '-o', '-', 'data.bin'), ('pcx2png', '-o', '-', 'picture.pcx')]:
+            with self.subTest(args=args):
+                palette_image(21, 7, 5).save(self.path('picture.pcx'))
+                leader, follower = pty.openpty()
+                done = subprocess.run([WINBRIV, *args], cwd=self.dir, stdout=follower, stderr=subprocess.PIPE,
+                                      env=dict(os.environ, TMPDIR=self.tmp, **SANITIZERS), timeout=120)
+                os.close(follower)
+                os.close(leader)
+                self.assertEqual((done.returncode, done.stderr.decode()),
+                                 (1, 'winbriv: standard output: is a terminal; redirect it, or name an output '
+                                     'with -o\n'))
+                self.assert_nothing_left()
+
     def test_info_reports_kinds_and_sizes(self):
         self.write('cut.kvt', b'kvt!\x00\xdc')
         n = len(self.read('plain.kvt'))
