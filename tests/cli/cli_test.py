@@ -941,6 +941,25 @@ class InstallTest(Case):
                 text = f.read()
             self.assertIn('.TH "%s" "1"' % page, text)
             self.assertIn('.SH NAME', text)
+        # man finds the pages beside the prefix's bin on PATH, or through MANPATH; a MANPATH of the
+        # prefix's pages and the system's (the empty entry) finds both.
+        for env in [{'PATH': os.path.join(prefix, 'bin') + ':' + os.environ['PATH']},
+                    {'MANPATH': os.path.join(prefix, 'share', 'man') + ':'}]:
+            with self.subTest(env=env):
+                found = subprocess.run(['man', '-w', 'winbriv-pack'], capture_output=True, text=True,
+                                       env=dict(os.environ, **env))
+                self.assertEqual(found.stdout.strip(), os.path.join(prefix, 'share', 'man', 'man1', 'winbriv-pack.1'),
+                                 found.stderr)
+        # file(1) names packed and stored files with the installed magic.
+        subprocess.run([os.environ['MAKE_FIXTURES'], self.dir], check=True, env=dict(os.environ, **SANITIZERS))
+        magic = os.path.join(prefix, 'share', 'winbriv', 'magic')
+        for name, kind in [('plain.kvt', 'Winbriv packed file (kvt!, LZSS-compressed)'),
+                           ('stored.kvt', 'Winbriv stored file (kvt., uncompressed)')]:
+            named = subprocess.run(['file', '-b', '-m', magic, self.path(name)], capture_output=True, text=True)
+            self.assertEqual(named.stdout.strip(), kind, named.stderr)
+            mime = subprocess.run(['file', '-b', '--mime-type', '-m', magic, self.path(name)], capture_output=True,
+                                  text=True)
+            self.assertEqual(mime.stdout.strip(), 'application/x-winbriv-' + kind.split()[1])
 
 
 class CorpusTest(Case):
