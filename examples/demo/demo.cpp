@@ -4,12 +4,8 @@
 // screenshot, fades out and shuts down. When the window loses the foreground, the keyboard is lost with
 // it; the demo installs it again each frame until the window is back in front.
 //
-// Usage: demo [--frames N] [--out DIR] [--backdrop PCX] [--window]
-//   --frames N      frames of animation (default 240; with --window, until Escape)
-//   --out DIR       where the PCX files and pictures go (default: the current directory)
-//   --backdrop PCX  load the backdrop from this file, as a game loads its data, instead of drawing it
-//   --window        native build: show it in an SDL2 window instead of the headless display
-// In the web build the page's canvas shows it, and the --out folder is kept across visits.
+// Its options are in kUsage below (demo --help prints them). In the web build the page's canvas shows it, and
+// the --out folder is kept across visits.
 #include "host.h"
 
 #include "winbriv.h"
@@ -116,8 +112,8 @@ constexpr const char *kUsage =
     "usage: demo [--frames N] [--out DIR] [--backdrop PCX] [--window]\n"
     "  --frames N      frames of animation (default 240; with --window, until Escape)\n"
     "  --out DIR       where the PCX files and pictures go (default: the current directory)\n"
-    "  --backdrop PCX  load the backdrop from this file instead of drawing it\n"
-    "  --window        show it in an SDL2 window instead of the headless display\n";
+    "  --backdrop PCX  load the backdrop from this file, as a game loads its data, instead of drawing it\n"
+    "  --window        native build: show it in an SDL2 window instead of the headless display\n";
 
 } // namespace
 
