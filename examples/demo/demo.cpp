@@ -4,8 +4,8 @@
 // screenshot, fades out and shuts down. When the window loses the foreground, the keyboard is lost with
 // it; the demo installs it again each frame until the window is back in front.
 //
-// Its options are in kUsage below (demo --help prints them). In the web build the page's canvas shows it, and
-// the --out folder is kept across visits.
+// Its options are in kUsage below (demo --help prints them). In the web build the page's canvas
+// shows it, and the --out folder is kept across visits.
 #include "host.h"
 
 #include "winbriv.h"
