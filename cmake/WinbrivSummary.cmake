@@ -43,7 +43,7 @@ if(WINBRIV_BUILD_CLI AND NOT WIN32 AND NOT EMSCRIPTEN)
 endif()
 
 if(EMSCRIPTEN)
-  winbriv_part(WINBRIV_BUILD_EXAMPLES "the demo as a page (build/web/site)" "-DWINBRIV_BUILD_EXAMPLES=ON builds it")
+  winbriv_part(WINBRIV_BUILD_EXAMPLES "the demo as a page (site/ in the build folder)" "-DWINBRIV_BUILD_EXAMPLES=ON builds it")
 else()
   winbriv_part(WINBRIV_BUILD_EXAMPLES "the examples and the demo" "-DWINBRIV_BUILD_EXAMPLES=ON builds them")
 endif()
