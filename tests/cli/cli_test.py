@@ -140,9 +140,10 @@ def as_nobody():
 
 
 class FailureTest(FixtureCase):
-    """Every subcommand against an unreadable input, an output past the file-size limit (the full disk of
-    RLIMIT_FSIZE), a dangling symbolic link as the output and an output in a missing folder: exit status
-    1, one line with the system's reason, and no file left behind."""
+    """Every subcommand against an unreadable input (run as an unprivileged user when the tests run as
+    root, where permissions do not stop reads), a full disk (a tmpfs of one page), an output past the
+    file-size limit (RLIMIT_FSIZE, as ulimit -f sets it), a dangling symbolic link as the output and an
+    output in a missing folder: exit status 1, one line with the system's reason, no file left behind."""
 
     # A file for each kind of input, large enough that each output passes a limit of 4 KiB.
     LIMIT = 4096
@@ -207,6 +208,28 @@ class FailureTest(FixtureCase):
             with self.subTest(command=name):
                 self.check_failure([a.replace('OUT', 'out') for a in args], 'out: cannot write: File too large',
                                    limit=self.LIMIT)
+
+    def test_a_full_disk_says_no_space_left(self):
+        # A file system of one page, mounted in a mount namespace of the command's own (root only).
+        probe = subprocess.run(['unshare', '-m', 'sh', '-c', 'mount -t tmpfs -o size=4k tmpfs "$1"', 'sh', self.tmp],
+                               capture_output=True)
+        if os.geteuid() != 0 or probe.returncode != 0:
+            self.skipTest('no tmpfs can be mounted here')
+        os.mkdir(self.path('full'))
+        for name, args in self.COMMANDS.items():
+            with self.subTest(command=name):
+                script = ('mount -t tmpfs -o size=4k tmpfs full && cd "$1" && shift && "$@"; status=$?; '
+                          'ls -A "$OLDPWD/full"; exit $status')
+                args = [a.replace('OUT', os.path.join(self.dir, 'full', 'out')) for a in args]
+                done = subprocess.run(['unshare', '-m', 'sh', '-c', script, 'sh', self.dir, WINBRIV, *args],
+                                      cwd=self.dir, capture_output=True, timeout=120,
+                                      env=dict(os.environ, TMPDIR=self.tmp, **SANITIZERS))
+                err = done.stderr.decode()
+                self.assertEqual(done.returncode, 1, err)
+                self.assertEqual(len(err.splitlines()), 1, err)
+                self.assertIn('out: cannot write: No space left on device', err)
+                self.assertEqual(done.stdout, b'', 'left on the full disk')
+                self.assert_nothing_left()
 
     def test_a_dangling_link_as_the_output_is_named_as_one(self):
         os.symlink('nowhere', self.path('out'))
