@@ -170,6 +170,8 @@ std::string pcx_problem(const PcxInfo &info);
 // Reads and checks a PCX file, then loads it with load_pcx: the bitmap (the caller destroys it) and
 // its palette, or null after a message. Starts the library first.
 GfxBitmap *load_pcx_file(const InputFile &file, RgbEntry *palette);
+// load_pcx_file for a file read_pcx has read and checked.
+GfxBitmap *load_checked_pcx(const InputFile &file, const PcxInfo &info, RgbEntry *palette);
 // Reads, checks and decodes a PCX file of any common kind; false after a message.
 bool read_pcx(const InputFile &file, Bytes &bytes, PcxInfo &info);
 bool read_pcx_picture(const InputFile &file, Picture &picture);

@@ -76,7 +76,7 @@ int run_pcx2png(int argc, char **argv) {
         return done && output.commit() ? kExitOk : kExitBadInput;
     }
     Palette palette;
-    GfxBitmap *bitmap = load_pcx_file(file, palette);
+    GfxBitmap *bitmap = load_checked_pcx(file, info, palette);
     if (bitmap == nullptr) return kExitBadInput;
     // A grey image without an end palette: the format's grey ramp, where the library leaves black.
     if (!info.end_palette && info.palette_info == 2)
@@ -122,7 +122,7 @@ int run_png2pcx(int argc, char **argv) {
     if (image.indexed) {
         if (rules.key.set)
             return fail(
-                file.path,
+                file.name,
                 "an indexed image keeps its indices; --keep-index0 is for truecolour and grey images");
         indexed_palette(image, rules, palette);
         indices = std::move(image.pixels);

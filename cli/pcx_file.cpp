@@ -110,7 +110,10 @@ bool read_pcx_picture(const InputFile &file, Picture &picture) {
 GfxBitmap *load_pcx_file(const InputFile &file, RgbEntry *palette) {
     Bytes bytes;
     PcxInfo info;
-    if (!read_pcx(file, bytes, info)) return nullptr;
+    return read_pcx(file, bytes, info) ? load_checked_pcx(file, info, palette) : nullptr;
+}
+
+GfxBitmap *load_checked_pcx(const InputFile &file, const PcxInfo &info, RgbEntry *palette) {
     if (!library_loads(info))
         return fail(file.name, depth_text(info) + ": load_pcx loads 8-bit single-plane images only; 'winbriv "
                                                   "png2pcx' turns it into one"),
