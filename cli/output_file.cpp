@@ -15,9 +15,10 @@
 namespace cli {
 namespace {
 
-// The temporary files that exist right now, for the interrupt handler (at most an output and a
-// scratch file at a time). An empty slot starts with a zero byte.
-char registered[2][4096];
+// The temporary files that exist right now, for the interrupt handler (at most three at a time: a copy
+// of standard input, the chunk listing's scratch file and an output). An empty slot starts with a zero
+// byte.
+char registered[3][4096];
 
 void remove_on_signal(int signal);
 

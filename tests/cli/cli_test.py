@@ -268,6 +268,16 @@ class FailureTest(FixtureCase):
                 self.assertEqual(work.wait(timeout=120), -signal.SIGPIPE, work.stderr.read())
                 work.stderr.close()
                 self.assert_nothing_left()
+        # From standard input to standard output: its copy, the scratch file and the output's all go.
+        with open(self.path('many.dat'), 'rb') as source:
+            work = subprocess.Popen([WINBRIV, 'chunks', '--extract', '1', '-o', '-', '-'], cwd=self.dir,
+                                    stdin=source, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                    env=dict(os.environ, TMPDIR=self.tmp, **SANITIZERS))
+            work.stdout.read(10)
+            work.stdout.close()
+            self.assertEqual(work.wait(timeout=120), -signal.SIGPIPE, work.stderr.read())
+            work.stderr.close()
+        self.assert_nothing_left()
 
     def test_help_for_a_missing_command_points_to_the_list(self):
         rc, out, err = self.run_cli('help', 'nosuch')
