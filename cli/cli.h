@@ -5,6 +5,7 @@
 #include "winbriv.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,22 +38,27 @@ std::string percent(int64_t part, int64_t whole);
 
 // The options of all commands; each command names the ones it takes.
 struct Options {
-    std::string output;      // -o, --output
-    bool force = false;      // -f, --force
-    bool quiet = false;      // -q, --quiet
-    bool stored = false;     // -s, --stored
-    bool json = false;       // --json
-    std::string offset;      // --offset N
-    std::string depth;       // --depth D
-    std::string extract;     // --extract PATH
-    std::string keep_index0; // --keep-index0 RGB
+    std::string output;       // -o, --output
+    bool force = false;       // -f, --force
+    bool quiet = false;       // -q, --quiet
+    bool stored = false;      // -s, --stored
+    bool packed = false;      // -p, --packed
+    bool json = false;        // --json
+    std::string offset;       // --offset N
+    std::string depth;        // --depth D
+    std::string extract;      // --extract PATH
+    std::string keep_index0;  // --keep-index0 RGB
+    bool transparent = false; // --transparent
+    std::string threshold;    // --threshold ALPHA
+    std::string background;   // --background RGB
     std::vector<std::string> files;
 };
 // What parse_options gives when the command is to go on.
 constexpr int kContinue = -1;
-// Parses argv[1..] of `command`, accepting the options whose letters are in `allowed` (o f q s, and for
-// the long-only ones: j --json, O --offset, D --depth, x --extract, k --keep-index0) and -h/--help.
-// kContinue; or the exit status after printing the help (kExitOk) or a usage message (kExitUsage).
+// Parses argv[1..] of `command`, accepting the options whose letters are in `allowed` (o f q s p, and for
+// the long-only ones: j --json, O --offset, D --depth, x --extract, k --keep-index0, t --transparent, T
+// --threshold, b --background) and -h/--help. kContinue; or the exit status after printing the help (kExitOk)
+// or a usage message (kExitUsage).
 int parse_options(const char *command, int argc, char **argv, const char *allowed, Options &options);
 // Parses a whole non-negative number below 2^31; false when `text` is anything else.
 bool parse_count(const std::string &text, int64_t &value);
@@ -61,10 +67,15 @@ void print_command_help(const char *command);
 
 // ---- Input files (input.cpp) ------------------------------------------------------------------------
 
+class ScratchFile;
+
 // What a regular file the library can read looks like, or why it cannot be read: empty problem when
 // it can. The library's streams count sizes in 32 bits, so files of 2 GiB and more are refused.
+// "-" is standard input, copied first into a scratch file that lives as long as this record.
 struct InputFile {
-    std::string path;
+    std::string path; // the file the library opens
+    std::string name; // the file as messages name it: the path, or "standard input"
+    std::shared_ptr<ScratchFile> spool;
     int64_t size = 0;
     mode_t mode = 0;
     dev_t device = 0;
@@ -75,7 +86,7 @@ InputFile inspect_input(const std::string &path);
 // The first bytes of a file (at most `n`), read through a plain stream.
 Bytes read_head(const std::string &path, int n);
 // The whole file through a plain stream (PCX files, chunk listings); false with a message on failure.
-bool read_whole(const std::string &path, Bytes &out);
+bool read_whole(const InputFile &file, Bytes &out);
 
 // The kinds of file the command knows by their first bytes.
 enum class Kind { packed, stored, pcx, other };
@@ -138,16 +149,32 @@ struct PcxInfo {
     bool header_complete = false; // all 128 header bytes are there
     int version = 0, bits_per_pixel = 0, planes = 0, bytes_per_line = 0;
     int x_min = 0, y_min = 0, x_max = 0, y_max = 0;
-    int width = 0, height = 0; // from the window, as the reader takes them (may be 0 or less)
-    int64_t pixel_end = -1;    // offset just after the pixel data; -1 when the file ends inside it
-    bool end_palette = false;  // a 12 after the pixel data and 768 palette bytes after it
+    int width = 0, height = 0;   // from the window, as the reader takes them (may be 0 or less)
+    int palette_info = 0;        // 1 colour, 2 grey, as the header says
+    int64_t pixel_end = -1;      // offset just after the pixel data; -1 when the file ends inside it
+    bool end_palette = false;    // a 12 after the pixel data and 768 palette bytes after it
+    int64_t end_palette_at = -1; // offset of those 768 bytes
 };
 PcxInfo inspect_pcx(const Bytes &file);
+// Whether load_pcx loads the file as the picture it holds: 8 bits in one plane.
+inline bool library_loads(const PcxInfo &info) {
+    return info.bits_per_pixel == 8 && info.planes == 1;
+}
+// Why the converters cannot decode a PCX of this depth and number of planes, or "" (pcx_decode.cpp).
+std::string pcx_kind_problem(const PcxInfo &info);
+struct Picture;
+// Decodes a PCX of any common kind (after pcx_problem found it whole); false with the reason.
+bool decode_pcx(const Bytes &file, const PcxInfo &info, Picture &picture, std::string &problem);
 // Why the image would not load as the picture the file holds: "" when it loads whole.
 std::string pcx_problem(const PcxInfo &info);
 // Reads and checks a PCX file, then loads it with load_pcx: the bitmap (the caller destroys it) and
 // its palette, or null after a message. Starts the library first.
 GfxBitmap *load_pcx_file(const InputFile &file, RgbEntry *palette);
+// load_pcx_file for a file read_pcx has read and checked.
+GfxBitmap *load_checked_pcx(const InputFile &file, const PcxInfo &info, RgbEntry *palette);
+// Reads, checks and decodes a PCX file of any common kind; false after a message.
+bool read_pcx(const InputFile &file, Bytes &bytes, PcxInfo &info);
+bool read_pcx_picture(const InputFile &file, Picture &picture);
 // The 8-bit component of a palette's 6-bit one, as the PCX writer scales it, and back as the reader does.
 inline uint8_t component_to_8bit(uint8_t c) {
     return static_cast<uint8_t>(c * 255 / 63);
@@ -158,19 +185,23 @@ inline uint8_t component_to_6bit(uint8_t c) {
 
 // ---- PNG files (png_file.cpp) and quantization (quantize.cpp) ---------------------------------------
 
-// A PNG image as read: palette indices and the palette for an indexed image, else RGBA pixels.
-struct PngImage {
+// An image as read from a PNG or a PCX file: palette indices and the palette for an indexed image, else
+// RGBA pixels.
+struct Picture {
     uint32_t width = 0, height = 0;
     bool indexed = false;
     Bytes pixels;  // width * height indices, or 4 bytes a pixel (r, g, b, alpha)
-    Bytes palette; // indexed: the PLTE entries as r, g, b bytes (at most 256)
+    Bytes palette; // indexed: the colours as r, g, b bytes (at most 256)
+    Bytes alpha;   // indexed: the alpha of the first entries (a PNG's tRNS), opaque past its end
 };
 // Reads a PNG with libpng; false after a message naming the file.
-bool read_png(const InputFile &file, PngImage &image);
+bool read_png(const InputFile &file, Picture &image);
 // Writes an 8-bit indexed PNG of `width` x `height` indices (rows `pitch` bytes apart) with the 256
 // palette colours scaled to 8 bits; false after a message naming `shown_name`.
 bool write_png(const std::string &path, const std::string &shown_name, int width, int height,
                const uint8_t *pixels, int pitch, const RgbEntry *palette);
+// Writes a picture as it is: an indexed PNG of its colours, or RGB (RGBA where any pixel is not opaque).
+bool write_picture_png(const std::string &path, const std::string &shown_name, const Picture &picture);
 
 struct KeyColour {
     bool set = false;
@@ -178,16 +209,37 @@ struct KeyColour {
 };
 // "ff00ff", "#ff00ff" or "255,0,255"; false for anything else.
 bool parse_colour(const std::string &text, KeyColour &colour);
+
+// What png2pcx does with index 0, the transparent colour of the library's bitmaps, and with alpha.
+struct AlphaRules {
+    KeyColour key;            // --keep-index0: pixels of this colour take index 0, whose colour it is
+    bool transparent = false; // --transparent: pixels whose alpha is below the threshold take index 0
+    int threshold = 128;      // --threshold
+    KeyColour background;     // --background: the other pixels' alpha composited on this colour
+    // Whether index 0 is kept for transparent (and key) pixels alone.
+    bool reserves_index0() const { return key.set || transparent; }
+};
+// The colour index 0 is given when it is reserved: the key's, else the background's, else black.
+RgbEntry index0_colour(const AlphaRules &rules);
+// Truecolour pixels (transparency.cpp): alpha below the threshold made 0 (with --transparent), the
+// others composited on the background (with --background) and made opaque.
+void apply_alpha(Picture &image, const AlphaRules &rules);
+// An indexed image's palette in 6 bits, its entries' alpha composited on the background (with
+// --background); with --transparent, the entries below the threshold all moved to index 0 and the
+// pixels remapped to match.
+void indexed_palette(Picture &image, const AlphaRules &rules, RgbEntry *palette);
+
 // Maps an RGBA image to at most 256 colours with libimagequant: one index a pixel and a 6-bit palette.
-// With a key colour, pixels of that colour and fully transparent pixels take index 0, whose colour is
-// the key, and no other pixel does; without, transparency is ignored. False with the reason.
-bool quantize(const PngImage &image, const KeyColour &key, Bytes &indices, RgbEntry *palette,
+// When the rules reserve index 0, fully transparent pixels (and pixels of the key colour) take it, and
+// no other pixel does; otherwise alpha is ignored. False with the reason.
+bool quantize(const Picture &image, const AlphaRules &rules, Bytes &indices, RgbEntry *palette,
               std::string &problem);
 
 // ---- Output files (output_file.cpp) ----------------------------------------------------------------
 
 // An output written under a temporary name beside its target, renamed into place only once complete.
 // Until commit() succeeds the target is untouched; on failure or destruction the temporary file goes.
+// The target "-" is standard output: the temporary file is then in $TMPDIR, copied out at commit().
 class OutputFile {
   public:
     OutputFile() = default;
@@ -196,35 +248,53 @@ class OutputFile {
     OutputFile &operator=(const OutputFile &) = delete;
 
     // Checks the target before any work: it must not exist unless `force`, and never be the input
-    // itself. Creates the temporary file with the input's permission bits. False with a message.
-    bool create(const std::string &target, bool force, const InputFile *input);
+    // itself; standard output must not be a terminal for `binary` data. Creates the temporary file
+    // with the input's permission bits. False with a message.
+    bool create(const std::string &target, bool force, const InputFile *input, bool binary = true);
     const std::string &temp_name() const { return temp_; }
     // Flushes the temporary file to disk and renames it onto the target (without replacing a file
     // that appeared meanwhile, unless `force`). False with a message; the temporary file is removed.
     bool commit();
 
+    // "standard output" for "-", else the target.
+    const std::string &name() const { return name_; }
+
   private:
+    bool copy_to_standard_output();
     void discard();
     std::string target_;
+    std::string name_;
+    std::unique_ptr<ScratchFile> scratch_; // the temporary file for standard output
     std::string temp_;
     bool force_ = false;
 };
 
-// A scratch file in $TMPDIR for the chunk listing, removed on destruction (and on an interrupt).
-// Temporary files of both kinds are removed when the command is interrupted (SIGINT, SIGTERM, SIGHUP).
+// A scratch file in $TMPDIR (for the chunk listing, standard input and standard output), removed on
+// destruction (and on an interrupt).
+// Temporary files of both kinds are removed when the command is interrupted (SIGINT, SIGTERM, SIGHUP)
+// or writes to a closed pipe (SIGPIPE); SIGXFSZ is ignored, so a write past `ulimit -f` fails (EFBIG).
 class ScratchFile {
   public:
     ScratchFile() = default;
     ~ScratchFile();
     ScratchFile(const ScratchFile &) = delete;
     ScratchFile &operator=(const ScratchFile &) = delete;
-    // Replaces the file's contents with `data`; false with a message on failure.
-    bool write(const Bytes &data);
+    // Replaces the file's contents with `data`; false with the reason on failure.
+    bool write(const Bytes &data, std::string &problem);
+    // Fills the file with everything the file descriptor gives; false with the reason on failure.
+    bool fill_from(int fd, std::string &problem);
     const std::string &name() const { return name_; }
 
   private:
+    int open_empty(std::string &problem);
     std::string name_;
+    std::string dir_;
 };
+
+// Why writes to `path`, a temporary file about to be removed, failed: `known` when it is a system code;
+// for the library's own EFAULT (a block it could not flush) the system's code of a further write at the
+// file's end (no space, file too large, a quota), found by trying one.
+std::string write_failure(const std::string &path, int known);
 
 // Writes all n bytes to the file descriptor; false with errno set on failure.
 bool write_all(int fd, const uint8_t *data, size_t n);

@@ -19,6 +19,7 @@ constexpr int64_t kMaxDepth = 1000;
 constexpr int64_t kMaxHeld = int64_t{1} << 30;
 // A compressed body gives at most 8 matches of 18 bytes for every 17 bytes (a flag byte, 8 matches).
 constexpr int64_t kMaxExpansion = 9;
+constexpr const char *kTooLargeToList = "its data is too large to list (over 1 GiB)";
 
 struct Entry {
     int64_t offset;     // in the enclosing data
@@ -38,18 +39,23 @@ class Walker {
   public:
     explicit Walker(int max_depth) : max_depth_(max_depth) {}
 
-    // The chunks of `data`, or false with the reason it is not a chunk sequence.
-    static bool parse(const uint8_t *data, size_t size, std::vector<Entry> &entries, std::string &problem) {
+    // Whether `data` is a chunk sequence, and how many chunks it holds; false with the reason it is not.
+    // The chunks themselves are read where they lie (entry_at), so a level costs no memory of its own.
+    static bool parse(const uint8_t *data, size_t size, int64_t &count, std::string &problem) {
         ChunkTiling tiling;
         tiling.feed(data, size);
         if (!tiling.complete()) return problem = tiling.problem(), false;
-        for (size_t at = 0; at < size;) {
-            Entry e{static_cast<int64_t>(at), static_cast<int32_t>(big_endian(data + at)),
-                    static_cast<int32_t>(big_endian(data + at + 4))};
-            entries.push_back(e);
-            at += kHeaderSize + static_cast<size_t>(e.stored);
-        }
+        count = tiling.chunks();
         return true;
+    }
+
+    // The chunk whose header starts at `at` of a chunk sequence.
+    static Entry entry_at(const uint8_t *data, size_t at) {
+        return Entry{static_cast<int64_t>(at), static_cast<int32_t>(big_endian(data + at)),
+                     static_cast<int32_t>(big_endian(data + at + 4))};
+    }
+    static size_t next_after(const Entry &e) {
+        return static_cast<size_t>(e.offset) + kHeaderSize + static_cast<size_t>(e.stored);
     }
 
     ChunkData data_of(const uint8_t *level, const Entry &e) {
@@ -65,39 +71,45 @@ class Walker {
             return d.problem = "its " + std::to_string(size) + " bytes of data cannot come from " +
                                std::to_string(e.stored) + " body bytes",
                    d;
-        if (held_ + size > kMaxHeld) return d.problem = "not examined: too large to hold", d;
+        if (held_ + size > kMaxHeld) return not_examined(d, "too large to hold"), d;
         if (!decode(level + e.offset, static_cast<size_t>(kHeaderSize + e.stored), size, d)) return d;
         d.data = d.decoded.data();
         d.size = d.decoded.size();
         return d;
     }
 
-    // Lists the chunks of a level and, depth first, the chunks inside them.
-    void list(const uint8_t *level, const std::vector<Entry> &entries, const std::string &prefix, int depth) {
-        for (size_t i = 0; i < entries.size(); ++i) {
-            const Entry &e = entries[i];
+    // Lists the `count` chunks of a level and, depth first, the chunks inside them.
+    void list(const uint8_t *level, int64_t count, const std::string &prefix, int depth) {
+        size_t at = 0;
+        for (int64_t i = 0; i < count; ++i) {
+            const Entry e = entry_at(level, at);
+            at = next_after(e);
             std::string path = prefix + std::to_string(i + 1);
             ChunkData d = data_of(level, e);
-            std::vector<Entry> children;
+            int64_t children = 0;
             std::string holds = d.problem, why;
             if (holds.empty() && d.size == 0) holds = "empty";
             if (holds.empty() && depth >= max_depth_) holds = "not listed (--depth)";
             if (holds.empty())
-                holds =
-                    parse(d.data, d.size, children, why) ? count_text(children.size()) : "data, not chunks";
+                holds = parse(d.data, d.size, children, why) ? count_text(children) : "data, not chunks";
             std::printf("%-12s %10lld  %-10s %10d %10lld  %s\n", path.c_str(),
                         static_cast<long long>(e.offset), e.data_field < 0 ? "compressed" : "stored",
                         e.stored,
                         static_cast<long long>(e.data_field < 0 ? -int64_t{e.data_field} : e.data_field),
                         holds.c_str());
-            if (children.empty()) continue;
+            if (children == 0) continue;
             held_ += static_cast<int64_t>(d.decoded.size());
             list(d.data, children, path + ".", depth + 1);
             held_ -= static_cast<int64_t>(d.decoded.size());
         }
     }
 
-    static std::string count_text(size_t n) { return std::to_string(n) + (n == 1 ? " chunk" : " chunks"); }
+    // Compressed chunks whose data could not be had (no room to hold it, no scratch file), and the first
+    // reason: the listing is incomplete.
+    int64_t unexamined() const { return unexamined_; }
+    const std::string &unexamined_reason() const { return unexamined_reason_; }
+
+    static std::string count_text(int64_t n) { return std::to_string(n) + (n == 1 ? " chunk" : " chunks"); }
 
     void hold(int64_t bytes) { held_ += bytes; }
 
@@ -105,13 +117,13 @@ class Walker {
     // Decodes a compressed chunk (`chunk`: its header and body) with pack_fopen_chunk from a scratch file
     // that holds it alone: its body must give exactly `size` bytes and nothing may be left over.
     bool decode(const uint8_t *chunk, size_t n, int64_t size, ChunkData &d) {
-        if (!scratch_.write(Bytes(chunk, chunk + n)))
-            return d.problem = "not examined: no scratch file", false;
+        std::string why;
+        if (!scratch_.write(Bytes(chunk, chunk + n), why)) return not_examined(d, why), false;
         PackStream *file = pack_fopen(scratch_.name().c_str(), "r");
         PackStream *c = file != nullptr ? pack_fopen_chunk(file, 0) : nullptr;
         if (c == nullptr) {
             if (file != nullptr) pack_fclose(file);
-            return d.problem = "not examined: " + errno_text(errno), false;
+            return not_examined(d, errno_text(errno)), false;
         }
         d.decoded.resize(static_cast<size_t>(size));
         int got = pack_fread(d.decoded.data(), static_cast<int>(size), c);
@@ -125,8 +137,15 @@ class Walker {
         return d.problem.empty();
     }
 
+    void not_examined(ChunkData &d, const std::string &why) {
+        d.problem = "not examined: " + why;
+        if (unexamined_++ == 0) unexamined_reason_ = why;
+    }
+
     int max_depth_;
     int64_t held_ = 0;
+    int64_t unexamined_ = 0;
+    std::string unexamined_reason_;
     ScratchFile scratch_;
 };
 
@@ -148,7 +167,8 @@ bool load_data(const InputFile &file, Bytes &data, std::string &kind) {
     Kind k = kind_of(read_head(file.path, 4));
     if (k != Kind::packed && k != Kind::stored) {
         kind = "plain";
-        return read_whole(file.path, data);
+        if (file.size > kMaxHeld) return fail(file.name, kTooLargeToList), false;
+        return read_whole(file, data);
     }
     kind = std::string(k == Kind::packed ? "packed" : "stored") + " (" + magic_name(k) + ")";
     PackStream *f = open_data(file);
@@ -158,8 +178,8 @@ bool load_data(const InputFile &file, Bytes &data, std::string &kind) {
     while ((n = pack_fread(block, kBlockSize, f)) > 0 && static_cast<int64_t>(data.size()) < kMaxHeld)
         data.insert(data.end(), block, block + n);
     int error = close_stream(f);
-    if (n > 0) return fail(file.path, "its data is too large to list (over 1 GiB)"), false;
-    if (error != 0) return fail(file.path, "read error: " + errno_text(error)), false;
+    if (n > 0) return fail(file.name, kTooLargeToList), false;
+    if (error != 0) return fail(file.name, "read error: " + errno_text(error)), false;
     return true;
 }
 
@@ -173,18 +193,20 @@ int extract(const InputFile &file, const uint8_t *data, size_t size, const std::
     std::string where = "the data";
     for (size_t level = 0; level < path.size(); ++level) {
         const ChunkData &current = chain[level];
-        std::vector<Entry> entries;
+        int64_t count = 0;
         std::string problem;
-        if (!Walker::parse(current.data, current.size, entries, problem))
-            return fail(file.path, where + " is not a sequence of chunks: " + problem);
-        if (path[level] > static_cast<int64_t>(entries.size()))
-            return fail(file.path,
-                        "no chunk " + text + ": " + where + " holds " + Walker::count_text(entries.size()));
+        if (!Walker::parse(current.data, current.size, count, problem))
+            return fail(file.name, where + " is not a sequence of chunks: " + problem);
+        if (path[level] > count)
+            return fail(file.name, "no chunk " + text + ": " + where + " holds " + Walker::count_text(count));
         where = level == 0 ? "chunk " : where + ".";
         where += std::to_string(path[level]);
-        chain[level + 1] = walker.data_of(current.data, entries[static_cast<size_t>(path[level] - 1)]);
+        Entry wanted = Walker::entry_at(current.data, 0);
+        for (int64_t i = 1; i < path[level]; ++i)
+            wanted = Walker::entry_at(current.data, Walker::next_after(wanted));
+        chain[level + 1] = walker.data_of(current.data, wanted);
         if (!chain[level + 1].problem.empty())
-            return fail(file.path, where + ": " + chain[level + 1].problem);
+            return fail(file.name, where + ": " + chain[level + 1].problem);
         walker.hold(static_cast<int64_t>(chain[level + 1].decoded.size()));
     }
     const ChunkData &wanted = chain.back();
@@ -194,12 +216,12 @@ int extract(const InputFile &file, const uint8_t *data, size_t size, const std::
         return kExitOk;
     }
     OutputFile output;
-    if (!output.create(options.output, options.force, &file)) return kExitBadInput;
+    if (!output.create(options.output, options.force, &file, false)) return kExitBadInput;
     int fd = open(output.temp_name().c_str(), O_WRONLY | O_TRUNC);
     bool written = fd >= 0 && write_all(fd, wanted.data, wanted.size);
     int error = errno;
     if (fd >= 0 && close(fd) != 0 && written) written = false, error = errno;
-    if (!written) return fail(options.output, "cannot write: " + errno_text(error));
+    if (!written) return fail(output.name(), "cannot write: " + errno_text(error));
     return output.commit() ? kExitOk : kExitBadInput;
 }
 
@@ -222,28 +244,33 @@ int run_chunks(int argc, char **argv) {
         return usage_error("chunks", "--extract takes a path like 2.1, not " + options.extract);
 
     InputFile file = inspect_input(options.files[0]);
-    if (!file.problem.empty()) return fail(file.path, file.problem);
+    if (!file.problem.empty()) return fail(file.name, file.problem);
     Bytes data;
     std::string kind;
     if (!load_data(file, data, kind)) return kExitBadInput;
     if (offset > static_cast<int64_t>(data.size()))
-        return fail(file.path, "--offset " + std::to_string(offset) + " is past the end of its " +
+        return fail(file.name, "--offset " + std::to_string(offset) + " is past the end of its " +
                                    std::to_string(data.size()) + " bytes of data");
     const uint8_t *start = data.data() + offset;
     size_t size = data.size() - static_cast<size_t>(offset);
     if (!options.extract.empty()) return extract(file, start, size, path, options.extract, options);
 
-    std::vector<Entry> entries;
+    int64_t count = 0;
     std::string problem;
-    if (!Walker::parse(start, size, entries, problem))
-        return fail(file.path, "its data is not a sequence of chunks: " + problem);
-    std::printf("%s: %s, %s in %zu bytes of data", file.path.c_str(), kind.c_str(),
-                Walker::count_text(entries.size()).c_str(), size);
+    if (!Walker::parse(start, size, count, problem))
+        return fail(file.name, "its data is not a sequence of chunks: " + problem);
+    std::printf("%s: %s, %s in %zu bytes of data", file.name.c_str(), kind.c_str(),
+                Walker::count_text(count).c_str(), size);
     if (offset > 0) std::printf(" from byte %lld", static_cast<long long>(offset));
     std::printf("\n%-12s %10s  %-10s %10s %10s  %s\n", "PATH", "OFFSET", "KIND", "STORED", "DATA", "HOLDS");
     Walker walker(static_cast<int>(depth));
     walker.hold(static_cast<int64_t>(data.size()));
-    walker.list(start, entries, "", 1);
+    walker.list(start, count, "", 1);
+    if (walker.unexamined() > 0) {
+        std::fflush(stdout);
+        return fail(file.name, "the listing is incomplete: " + Walker::count_text(walker.unexamined()) +
+                                   " not examined (" + walker.unexamined_reason() + ")");
+    }
     return kExitOk;
 }
 

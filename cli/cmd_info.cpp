@@ -2,6 +2,7 @@
 // text or, with --json, one JSON array. Packed data is read through to its end for its true size.
 #include "cli.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace cli {
@@ -15,6 +16,7 @@ struct Report {
     int64_t chunks = -1;   // when the data is a chunk sequence
     bool is_pcx = false;
     PcxInfo pcx;
+    int64_t colours = -1; // PCX: the colours its pixels use, when it decodes
     std::string error;
 };
 
@@ -40,10 +42,25 @@ bool measure(PackStream *f, Report &report) {
     return true;
 }
 
-Report examine(const std::string &path) {
+// The distinct indices of an indexed picture, or the distinct colours (with alpha) of another.
+int64_t colours_used(const Picture &picture) {
+    if (picture.indexed) {
+        std::vector<bool> seen(256);
+        for (uint8_t index : picture.pixels) seen[index] = true;
+        return std::count(seen.begin(), seen.end(), true);
+    }
+    std::vector<uint32_t> colours;
+    for (size_t at = 0; at + 3 < picture.pixels.size(); at += 4)
+        colours.push_back(big_endian(picture.pixels.data() + at));
+    std::sort(colours.begin(), colours.end());
+    return std::unique(colours.begin(), colours.end()) - colours.begin();
+}
+
+Report examine(const std::string &argument) {
     Report report;
-    report.path = path;
-    InputFile file = inspect_input(path);
+    InputFile file = inspect_input(argument);
+    report.path = file.name;
+    const std::string &path = file.path;
     if (!file.problem.empty()) return report.error = file.problem, report;
     report.size = file.size;
     Kind kind = kind_of(read_head(path, 4));
@@ -56,14 +73,16 @@ Report examine(const std::string &path) {
     }
     if (kind == Kind::pcx) {
         Bytes bytes;
-        if (!read_whole(path, bytes)) return report.error = "read error", report;
+        if (!read_whole(file, bytes)) return report.error = "read error", report;
         report.kind = "pcx";
         report.is_pcx = true;
         report.pcx = inspect_pcx(bytes);
         std::string problem = pcx_problem(report.pcx);
-        // A PCX of another depth is a sound file this command describes; a damaged one is an error.
-        if (!report.pcx.header_complete || (report.pcx.planes == 1 && report.pcx.pixel_end < 0))
-            report.error = problem;
+        // A PCX of a kind the converters do not read is still described; a damaged one is an error.
+        if (!problem.empty()) report.error = problem;
+        Picture picture;
+        if (problem.empty() && decode_pcx(bytes, report.pcx, picture, problem))
+            report.colours = colours_used(picture);
         return report;
     }
     PackStream *f = pack_fopen(path.c_str(), "r");
@@ -80,18 +99,25 @@ void print_text(const Report &r) {
         line +=
             r.kind + (r.kind == "packed" ? " (kvt!)" : " (kvt.)") + ", " + std::to_string(r.size) + " bytes";
         if (r.unpacked >= 0)
-            line +=
-                ", unpacked " + std::to_string(r.unpacked) + " bytes (" + percent(r.size, r.unpacked) + ")";
+            line += ", unpacked " + std::to_string(r.unpacked) + " bytes" +
+                    (r.unpacked > 0 ? " (" + percent(r.size, r.unpacked) + " of the original)" : "");
     } else if (r.is_pcx) {
         const PcxInfo &p = r.pcx;
         line += "PCX";
         if (p.header_complete)
             line += " version " + std::to_string(p.version) + ", " + std::to_string(p.width) + " x " +
-                    std::to_string(p.height) + ", " + std::to_string(p.bits_per_pixel) + " bits per pixel, " +
+                    std::to_string(p.height) + ", " + std::to_string(p.bits_per_pixel) +
+                    (p.bits_per_pixel == 1 ? " bit per pixel, " : " bits per pixel, ") +
                     std::to_string(p.planes) + (p.planes == 1 ? " plane, " : " planes, ") +
                     std::to_string(p.bytes_per_line) + " bytes per line, end palette " +
                     (p.end_palette ? "yes" : "no");
         line += ", " + std::to_string(r.size) + " bytes";
+        if (r.colours >= 0)
+            line += ", " + std::to_string(r.colours) + (r.colours == 1 ? " colour" : " colours");
+        if (p.header_complete)
+            line += library_loads(p)
+                        ? ", load_pcx loads it"
+                        : ", load_pcx does not load it (winbriv png2pcx turns it into a file it loads)";
     } else {
         line += r.kind + ", " + std::to_string(r.size) + " bytes";
     }
@@ -144,6 +170,8 @@ void print_json(const Report &r, bool last) {
         number("planes", r.pcx.planes);
         number("bytes_per_line", r.pcx.bytes_per_line);
         o += std::string(", \"end_palette\": ") + (r.pcx.end_palette ? "true" : "false");
+        if (r.colours >= 0) number("colours", r.colours);
+        o += std::string(", \"load_pcx\": ") + (library_loads(r.pcx) ? "true" : "false");
     }
     if (!r.error.empty()) o += ", \"error\": " + json_string(r.error);
     std::printf("%s}%s\n", o.c_str(), last ? "" : ",");

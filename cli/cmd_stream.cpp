@@ -3,9 +3,11 @@
 #include "cli.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace cli {
@@ -21,7 +23,7 @@ bool ends_with(const std::string &text, const std::string &suffix) {
 // Copies the data of `in` to the file descriptor; the message names `out` for a failed write.
 // Closes `in`.
 bool copy_to_fd(PackStream *in, const InputFile &file, int fd, const std::string &out, bool quiet) {
-    Progress progress(file.path, -1, quiet);
+    Progress progress(file.name, -1, quiet);
     static uint8_t block[kBlockSize];
     int64_t done = 0;
     int n;
@@ -36,10 +38,10 @@ bool copy_to_fd(PackStream *in, const InputFile &file, int fd, const std::string
     }
     if (stopped_at_stream_limit(in, done)) {
         pack_fclose(in);
-        return fail(file.path, kPastStreamLimit), false;
+        return fail(file.name, kPastStreamLimit), false;
     }
     int error = close_stream(in);
-    if (error != 0) return fail(file.path, "read error: " + errno_text(error)), false;
+    if (error != 0) return fail(file.name, "read error: " + errno_text(error)), false;
     return true;
 }
 
@@ -60,23 +62,18 @@ bool same_data(const std::string &packed, const std::string &plain) {
     return same;
 }
 
-int pack_one(const InputFile &file, const std::string &out, const Options &options) {
-    if (!file.problem.empty()) return fail(file.path, file.problem);
-    Kind kind = kind_of(read_head(file.path, 4));
-    if ((kind == Kind::packed || kind == Kind::stored) && !options.force)
-        return fail(file.path, std::string("is already packed (") + magic_name(kind) +
-                                   "); use 'winbriv unpack', or -f to pack it again");
-    OutputFile output;
-    if (!output.create(out, options.force, &file)) return kExitBadInput;
-
-    Progress progress(file.path, file.size, options.quiet);
+// Writes the data of `file` into `temp` through a stream of `mode` ("wp" packed, "w!" stored); false
+// after a message, which names `out` for a failed write.
+bool pack_into(const InputFile &file, const std::string &temp, const std::string &out, const char *mode,
+               bool quiet) {
+    Progress progress(file.name, file.size, quiet);
     PackStream *in = pack_fopen(file.path.c_str(), "r");
-    if (in == nullptr) return fail(file.path, errno_text(errno));
-    PackStream *packed = pack_fopen(output.temp_name().c_str(), options.stored ? "w!" : "wp");
+    if (in == nullptr) return fail(file.name, errno_text(errno)), false;
+    PackStream *packed = pack_fopen(temp.c_str(), mode);
     if (packed == nullptr) {
         int error = errno;
         pack_fclose(in);
-        return fail(out, "cannot write: " + errno_text(error));
+        return fail(out, "cannot write: " + write_failure(temp, error)), false;
     }
     static uint8_t block[kBlockSize];
     int64_t done = 0;
@@ -89,12 +86,43 @@ int pack_one(const InputFile &file, const std::string &out, const Options &optio
     }
     int read_error = close_stream(in);
     int write_error = close_stream(packed);
-    if (read_error != 0) return fail(file.path, "read error: " + errno_text(read_error));
+    if (read_error != 0) return fail(file.name, "read error: " + errno_text(read_error)), false;
     if (!written || write_error != 0)
-        return fail(out, "cannot write: " + errno_text(write_error ? write_error : EIO));
-    if (done != file.size) return fail(file.path, "changed while it was read");
-    if (!same_data(output.temp_name(), file.path))
-        return fail(out, "the packed file does not read back as the input; not written");
+        return fail(out, "cannot write: " + write_failure(temp, write_error)), false;
+    if (done != file.size) return fail(file.name, "changed while it was read"), false;
+    return true;
+}
+
+int64_t size_of(const std::string &path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
+
+int pack_one(const InputFile &file, const std::string &out, const Options &options) {
+    if (!file.problem.empty()) return fail(file.name, file.problem);
+    Kind kind = kind_of(read_head(file.path, 4));
+    if ((kind == Kind::packed || kind == Kind::stored) && !options.force)
+        return fail(file.name, std::string("is already packed (") + magic_name(kind) +
+                                   "); use 'winbriv unpack', or -f to pack it again");
+    OutputFile output;
+    if (!output.create(out, options.force, &file)) return kExitBadInput;
+    const std::string &temp = output.temp_name();
+    if (!pack_into(file, temp, output.name(), options.stored ? "w!" : "wp", options.quiet))
+        return kExitBadInput;
+    // Data that does not compress (noise, data packed already) grows by an eighth: the stored form,
+    // its magic and the data, is then the smaller file.
+    const int64_t packed_size = size_of(temp), stored_size = file.size + 4;
+    if (!options.stored && !options.packed && packed_size > stored_size) {
+        if (!pack_into(file, temp, output.name(), "w!", options.quiet)) return kExitBadInput;
+        if (!options.quiet)
+            std::fprintf(stderr,
+                         "winbriv: %s: packing would make it larger (%lld bytes, stored %lld); written "
+                         "stored (kvt.), -p packs it anyway\n",
+                         file.name.c_str(), static_cast<long long>(packed_size),
+                         static_cast<long long>(stored_size));
+    }
+    if (!same_data(temp, file.path))
+        return fail(output.name(), "the packed file does not read back as the input; not written");
     return output.commit() ? kExitOk : kExitBadInput;
 }
 
@@ -102,17 +130,17 @@ int unpack_one(const InputFile &file, const std::string &out, const Options &opt
     PackStream *in = open_data(file);
     if (in == nullptr) return kExitBadInput;
     OutputFile output;
-    if (!output.create(out, options.force, &file)) {
+    if (!output.create(out, options.force, &file, false)) {
         pack_fclose(in);
         return kExitBadInput;
     }
     int fd = open(output.temp_name().c_str(), O_WRONLY | O_TRUNC);
     if (fd < 0) {
         pack_fclose(in);
-        return fail(out, "cannot write: " + errno_text(errno));
+        return fail(output.name(), "cannot write: " + errno_text(errno));
     }
-    bool copied = copy_to_fd(in, file, fd, out, options.quiet);
-    if (close(fd) != 0 && copied) return fail(out, "cannot write: " + errno_text(errno));
+    bool copied = copy_to_fd(in, file, fd, output.name(), options.quiet);
+    if (close(fd) != 0 && copied) return fail(output.name(), "cannot write: " + errno_text(errno));
     if (!copied) return kExitBadInput;
     return output.commit() ? kExitOk : kExitBadInput;
 }
@@ -136,10 +164,11 @@ int for_each_input(const char *command, const Options &options, One one, Name de
 
 int run_pack(int argc, char **argv) {
     Options options;
-    int rc = parse_options("pack", argc, argv, "ofqs", options);
+    int rc = parse_options("pack", argc, argv, "ofqsp", options);
     if (rc != kContinue) return rc;
+    if (options.stored && options.packed) return usage_error("pack", "-s and -p exclude each other");
     return for_each_input("pack", options, pack_one, [](const std::string &path, std::string &out) {
-        out = path + kPackedSuffix;
+        out = path == "-" ? path : path + kPackedSuffix;
         return true;
     });
 }
@@ -149,6 +178,7 @@ int run_unpack(int argc, char **argv) {
     int rc = parse_options("unpack", argc, argv, "ofq", options);
     if (rc != kContinue) return rc;
     return for_each_input("unpack", options, unpack_one, [](const std::string &path, std::string &out) {
+        if (path == "-") return out = path, true;
         if (!ends_with(path, kPackedSuffix))
             return usage_error("unpack",
                                path + " does not end in " + kPackedSuffix + ": name the output with -o"),

@@ -114,17 +114,17 @@ int run_view(int argc, char **argv) {
         }
     if (locked) bitmap_unlock(bitmap);
     destroy_bitmap(bitmap);
-    if (!locked) return fail(file.path, "cannot lock the image");
+    if (!locked) return fail(file.name, "cannot lock the image");
     SdlFunctions sdl;
     std::string why;
-    if (!load_sdl(&sdl, &why)) return fail(file.path, "no display to show it on: cannot load SDL2: " + why);
+    if (!load_sdl(&sdl, &why)) return fail(file.name, "no display to show it on: cannot load SDL2: " + why);
     if (sdl.SDL_Init(SDL_INIT_VIDEO) != 0)
-        return fail(file.path, std::string("no display to show it on: ") + sdl.SDL_GetError());
+        return fail(file.name, std::string("no display to show it on: ") + sdl.SDL_GetError());
     if (invisible_fallback(sdl)) {
         sdl.SDL_Quit();
-        return fail(file.path, "no display to show it on: SDL found none (check DISPLAY or WAYLAND_DISPLAY)");
+        return fail(file.name, "no display to show it on: SDL found none (check DISPLAY or WAYLAND_DISPLAY)");
     }
-    bool shown = show(sdl, "winbriv view: " + file.path, width, height, rgb);
+    bool shown = show(sdl, "winbriv view: " + file.name, width, height, rgb);
     sdl.SDL_Quit();
     return shown ? kExitOk : kExitBadInput;
 }

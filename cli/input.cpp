@@ -2,7 +2,9 @@
 // its first bytes, and where a packed body is cut short.
 #include "cli.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -37,13 +39,29 @@ bool group_may_end(int flags, int tail) {
     return used == tail && items > 0 && (flags >> items) == 0;
 }
 
+// Whether the file opens for reading; errno says why not. Non-blocking, so a FIFO named by mistake
+// cannot hang the check (it is refused as not a regular file before this anyway).
+bool readable(const std::string &path) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+}
+
 } // namespace
 
 InputFile inspect_input(const std::string &path) {
     InputFile file;
-    file.path = path;
+    file.path = file.name = path;
+    if (path == "-") {
+        file.name = "standard input";
+        file.spool = std::make_shared<ScratchFile>();
+        if (!file.spool->fill_from(STDIN_FILENO, file.problem)) return file;
+        file.path = file.spool->name();
+    }
+    const std::string &real = file.path;
     struct stat st;
-    if (stat(path.c_str(), &st) != 0) {
+    if (stat(real.c_str(), &st) != 0) {
         file.problem = errno_text(errno);
     } else if (S_ISDIR(st.st_mode)) {
         file.problem = "is a directory";
@@ -51,9 +69,12 @@ InputFile inspect_input(const std::string &path) {
         file.problem = "not a regular file";
     } else if (st.st_size >= (int64_t{1} << 31)) {
         file.problem = "too large: the library's streams count sizes in 32 bits (files below 2 GiB)";
-    } else if (path.find_first_of("*?") != std::string::npos) {
+    } else if (real.find_first_of("*?") != std::string::npos) {
         // The streams find a file by a directory search, where these two are wildcards.
         file.problem = "names with * or ? cannot be opened by the library's streams";
+    } else if (!readable(real)) {
+        // The library's streams report a file they cannot open as -1, with no reason: ask the system.
+        file.problem = errno_text(errno);
     } else {
         file.size = st.st_size;
         file.mode = st.st_mode & 07777;
@@ -73,15 +94,16 @@ Bytes read_head(const std::string &path, int n) {
     return head;
 }
 
-bool read_whole(const std::string &path, Bytes &out) {
-    PackStream *f = pack_fopen(path.c_str(), "r");
-    if (f == nullptr) return fail(path, errno_text(errno)), false;
+bool read_whole(const InputFile &file, Bytes &out) {
+    PackStream *f = pack_fopen(file.path.c_str(), "r");
+    if (f == nullptr) return fail(file.name, errno_text(errno)), false;
     int got;
     uint8_t block[kBlockSize];
     while ((got = pack_fread(block, kBlockSize, f)) > 0) out.insert(out.end(), block, block + got);
     bool failed = (f->flags & PS_ERROR) != 0;
     int error = pack_fclose(f);
-    if (failed || error != 0) return fail(path, "read error: " + errno_text(error != 0 ? error : EIO)), false;
+    if (failed || error != 0)
+        return fail(file.name, "read error: " + errno_text(error != 0 ? error : EIO)), false;
     return true;
 }
 
@@ -145,9 +167,9 @@ std::string packed_problem(const InputFile &file) {
 
 PackStream *open_data(const InputFile &file) {
     std::string problem = packed_problem(file);
-    if (!problem.empty()) return fail(file.path, problem), nullptr;
+    if (!problem.empty()) return fail(file.name, problem), nullptr;
     PackStream *f = pack_fopen(file.path.c_str(), "rp");
-    if (f == nullptr) fail(file.path, errno_text(errno));
+    if (f == nullptr) fail(file.name, errno_text(errno));
     return f;
 }
 

@@ -1,6 +1,7 @@
 // The winbriv command: its table of subcommands, their help texts, and the dispatch to them.
 #include "cli.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -21,13 +22,15 @@ const Command kCommands[] = {
      "  Prints each file's kind (packed \"kvt!\", stored \"kvt.\", PCX, plain chunks, or unknown), its\n"
      "  size on disk and, for packed and stored files, its unpacked size and the ratio (packed data is\n"
      "  read through to its end). For PCX files: size, bits per pixel, planes, bytes per line, and\n"
-     "  whether an end palette is there.\n"
+     "  whether an end palette is there, the colours used, and whether load_pcx loads it.\n"
      "  --json   one JSON array of objects, for scripts\n",
      run_info},
     {"pack", "compress a file into a packed file",
-     "usage: winbriv pack [-s] [-f] [-q] [-o OUT] FILE...\n"
+     "usage: winbriv pack [-s|-p] [-f] [-q] [-o OUT] FILE...\n"
      "  Writes FILE packed (LZSS, magic \"kvt!\") to OUT, by default FILE.kvt. The input is kept.\n"
+     "  Data that packing would make larger is written stored, with a note on standard error.\n"
      "  -s, --stored   write a stored file (magic \"kvt.\", data uncompressed)\n"
+     "  -p, --packed   write a packed file even when it is larger than the stored one\n"
      "  -o, --output   the output file (one FILE only)\n"
      "  -f, --force    overwrite an existing output; pack a file that is already packed\n"
      "  -q, --quiet    no progress\n",
@@ -54,17 +57,24 @@ const Command kCommands[] = {
      "  --extract PATH   write the data of chunk PATH to OUT, or to standard output without -o\n"
      "  -o, -f           output file and overwrite, with --extract\n",
      run_chunks},
-    {"pcx2png", "convert an 8-bit PCX image to an indexed PNG",
+    {"pcx2png", "convert a PCX image to a PNG",
      "usage: winbriv pcx2png [-f] [-o OUT.png] FILE.pcx\n"
-     "  Writes an indexed PNG with every palette index of the image and its 256-colour palette, the\n"
-     "  6-bit colours scaled to 8 bits as the PCX writer scales them, so png2pcx gives it back.\n"
+     "  8-bit PCX: an indexed PNG with every palette index of the image and its 256-colour palette,\n"
+     "  the 6-bit colours scaled to 8 bits as the PCX writer scales them, so png2pcx gives it back.\n"
+     "  1, 2 and 4 bits in 1 to 4 planes: an indexed PNG of their colours; 24 and 32-bit: RGB, RGBA.\n"
      "  -o, --output   the output file, by default FILE.png\n"
      "  -f, --force    overwrite an existing output\n",
      run_pcx2png},
-    {"png2pcx", "convert a PNG image to an 8-bit PCX",
-     "usage: winbriv png2pcx [-f] [--keep-index0 RGB] [-o OUT.pcx] FILE.png\n"
-     "  An indexed PNG keeps its indices and palette; a truecolour or grey PNG is quantized to 256\n"
-     "  colours (libimagequant).\n"
+    {"png2pcx", "convert a PNG or any PCX image to an 8-bit PCX",
+     "usage: winbriv png2pcx [-f] [--transparent [--threshold A]] [--background RGB]\n"
+     "                       [--keep-index0 RGB] [-o OUT.pcx] FILE\n"
+     "  FILE is a PNG or a PCX of any kind; the output is 8-bit, as load_pcx loads it. An indexed\n"
+     "  image keeps its indices and palette; a truecolour or grey one is quantized to 256 colours\n"
+     "  (libimagequant).\n"
+     "  --transparent       pixels (or palette colours) of alpha below the threshold take index 0, the\n"
+     "                      transparent colour, and no other pixel does\n"
+     "  --threshold A       with --transparent: the alpha threshold, 0 to 256 (128)\n"
+     "  --background RGB    composite the alpha of the other pixels on this colour\n"
      "  --keep-index0 RGB   truecolour and grey images: pixels of colour RGB (rrggbb in hex, or r,g,b)\n"
      "                      and fully transparent pixels take index 0, the transparent colour, and no\n"
      "                      other pixel does\n"
@@ -88,7 +98,8 @@ void print_overview() {
     std::printf("usage: winbriv COMMAND [OPTION]... FILE...\n"
                 "Tools for the data files of Winbriv games: packed files, nested chunks and PCX images.\n\n");
     for (const Command &command : kCommands) std::printf("  %-9s %s\n", command.name, command.summary);
-    std::printf("\n  winbriv help COMMAND   the options of one command (man winbriv-COMMAND: its manual)\n"
+    std::printf("\n  FILE or OUT '-' is standard input or output.\n"
+                "  winbriv help COMMAND   the options of one command (man winbriv-COMMAND: its manual)\n"
                 "  winbriv --version      the version\n\n"
                 "Exit status: 0 success, 1 a file could not be handled, 2 a wrong command line.\n");
 }
@@ -115,6 +126,9 @@ void print_command_help(const char *command) {
 
 int main(int argc, char **argv) {
     using namespace cli;
+    // A write past the file-size limit fails with EFBIG and is reported, rather than ending the command
+    // with its temporary files still there.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc < 2) {
         print_overview();
         return kExitUsage;

@@ -12,7 +12,10 @@ int fail(const std::string &file, const std::string &what) {
 }
 
 int usage_error(const char *command, const std::string &what) {
-    std::fprintf(stderr, "winbriv %s: %s\nTry 'winbriv help %s'.\n", command, what.c_str(), command);
+    if (std::strcmp(command, "help") == 0)
+        std::fprintf(stderr, "winbriv help: %s\n'winbriv help' lists the commands.\n", what.c_str());
+    else
+        std::fprintf(stderr, "winbriv %s: %s\nTry 'winbriv help %s'.\n", command, what.c_str(), command);
     return kExitUsage;
 }
 

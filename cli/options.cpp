@@ -18,10 +18,11 @@ struct OptionSpec {
 };
 
 const OptionSpec kOptions[] = {
-    {'o', "output", true, false},  {'f', "force", false, false}, {'q', "quiet", false, false},
-    {'s', "stored", false, false}, {'j', "json", false, true},   {'O', "offset", true, true},
-    {'D', "depth", true, true},    {'x', "extract", true, true}, {'k', "keep-index0", true, true},
-    {'h', "help", false, false},
+    {'o', "output", true, false},     {'f', "force", false, false},      {'q', "quiet", false, false},
+    {'s', "stored", false, false},    {'p', "packed", false, false},     {'j', "json", false, true},
+    {'O', "offset", true, true},      {'D', "depth", true, true},        {'x', "extract", true, true},
+    {'k', "keep-index0", true, true}, {'t', "transparent", false, true}, {'T', "threshold", true, true},
+    {'b', "background", true, true},  {'h', "help", false, false},
 };
 
 void store(Options &options, char key, const char *argument) {
@@ -30,11 +31,15 @@ void store(Options &options, char key, const char *argument) {
     case 'f': options.force = true; break;
     case 'q': options.quiet = true; break;
     case 's': options.stored = true; break;
+    case 'p': options.packed = true; break;
     case 'j': options.json = true; break;
     case 'O': options.offset = argument; break;
     case 'D': options.depth = argument; break;
     case 'x': options.extract = argument; break;
     case 'k': options.keep_index0 = argument; break;
+    case 't': options.transparent = true; break;
+    case 'T': options.threshold = argument; break;
+    case 'b': options.background = argument; break;
     }
 }
 

@@ -15,13 +15,15 @@
 namespace cli {
 namespace {
 
-// The temporary files that exist right now, for the interrupt handler (at most an output and a
-// scratch file at a time). An empty slot starts with a zero byte.
-char registered[2][4096];
+// The temporary files that exist right now, for the interrupt handler (at most three at a time: a copy
+// of standard input, the chunk listing's scratch file and an output). An empty slot starts with a zero
+// byte.
+char registered[3][4096];
 
 void remove_on_signal(int signal);
 
-constexpr int handled_signals[] = {SIGINT, SIGTERM, SIGHUP};
+// A closed pipe ends the command as it ends any program in a pipeline, with its files removed.
+constexpr int handled_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 // The first temporary file installs the handler: a command that writes none keeps the default
 // actions (view leaves interrupts to SDL, which turns them into a quit).
@@ -96,12 +98,37 @@ bool write_all(int fd, const uint8_t *data, size_t n) {
     return true;
 }
 
+std::string write_failure(const std::string &path, int known) {
+    if (known != 0 && known != EFAULT && known != -1) return errno_text(known);
+    int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    int error = fd < 0 ? errno : 0;
+    static const uint8_t zeros[kBlockSize] = {};
+    for (int i = 0; fd >= 0 && error == 0 && i < 16; ++i)
+        if (!write_all(fd, zeros, sizeof zeros)) error = errno != 0 ? errno : EIO;
+    if (fd >= 0) close(fd);
+    return error != 0 ? errno_text(error) : "write error";
+}
+
 OutputFile::~OutputFile() {
     discard();
 }
 
-bool OutputFile::create(const std::string &target, bool force, const InputFile *input) {
+bool OutputFile::create(const std::string &target, bool force, const InputFile *input, bool binary) {
+    target_ = name_ = target;
+    if (target == "-") {
+        name_ = "standard output";
+        if (binary && isatty(STDOUT_FILENO))
+            return fail(name_, "is a terminal; redirect it, or name an output with -o"), false;
+        scratch_ = std::make_unique<ScratchFile>();
+        std::string problem;
+        if (!scratch_->write({}, problem)) return fail(name_, problem), false;
+        temp_ = scratch_->name();
+        return true;
+    }
     struct stat st;
+    // A symbolic link to nothing: the rename would replace the link, which is there.
+    if (stat(target.c_str(), &st) != 0 && lstat(target.c_str(), &st) == 0 && !force)
+        return fail(target, "is a symbolic link to a missing file; use -f to replace the link"), false;
     if (stat(target.c_str(), &st) == 0) {
         if (input != nullptr && st.st_dev == input->device && st.st_ino == input->inode)
             return fail(target, "is the input file; inputs are never overwritten"), false;
@@ -110,17 +137,18 @@ bool OutputFile::create(const std::string &target, bool force, const InputFile *
         if (!S_ISREG(st.st_mode)) return fail(target, "is not a regular file; not replaced"), false;
         if (!force) return fail(target, "already exists; use -f to overwrite it"), false;
     }
-    target_ = target;
     force_ = force;
     std::string base = target.substr(target.rfind('/') + 1);
     std::string dir = directory_of(target);
-    temp_ =
-        make_temp_file(dir + "/." + base + ".XXXXXX", input != nullptr ? input->mode & 0777 : default_mode());
+    // Standard input has no permissions of its own to pass on.
+    const bool own_mode = input != nullptr && input->spool == nullptr;
+    temp_ = make_temp_file(dir + "/." + base + ".XXXXXX", own_mode ? input->mode & 0777 : default_mode());
     if (temp_.empty()) return fail(dir, "cannot create a file here: " + errno_text(errno)), false;
     return true;
 }
 
 bool OutputFile::commit() {
+    if (scratch_ != nullptr) return copy_to_standard_output();
     // The data reaches the disk before the name does, so a crash leaves the old file or the new one.
     int fd = open(temp_.c_str(), O_RDONLY);
     bool synced = fd >= 0 && fsync(fd) == 0;
@@ -150,7 +178,27 @@ bool OutputFile::commit() {
     return true;
 }
 
+bool OutputFile::copy_to_standard_output() {
+    int fd = open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
+    bool copied = fd >= 0;
+    static uint8_t block[kBlockSize];
+    ssize_t n = 0;
+    while (copied && (n = read(fd, block, sizeof block)) > 0)
+        copied = write_all(STDOUT_FILENO, block, static_cast<size_t>(n));
+    int error = errno;
+    if (fd >= 0) close(fd);
+    scratch_.reset();
+    temp_.clear();
+    if (!copied || n < 0) return fail(name_, "cannot write: " + errno_text(error)), false;
+    return true;
+}
+
 void OutputFile::discard() {
+    if (scratch_ != nullptr) {
+        scratch_.reset();
+        temp_.clear();
+        return;
+    }
     if (temp_.empty()) return;
     unlink(temp_.c_str());
     unregister_temp(temp_);
@@ -163,18 +211,42 @@ ScratchFile::~ScratchFile() {
     unregister_temp(name_);
 }
 
-bool ScratchFile::write(const Bytes &data) {
+// Opens the scratch file, made on first use, emptied; -1 with the reason.
+int ScratchFile::open_empty(std::string &problem) {
+    const char *tmp = std::getenv("TMPDIR");
+    dir_ = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
     if (name_.empty()) {
-        const char *tmp = std::getenv("TMPDIR");
-        std::string dir = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
-        name_ = make_temp_file(dir + "/winbriv-XXXXXX", 0600);
-        if (name_.empty()) return fail(dir, "cannot create a scratch file: " + errno_text(errno)), false;
+        name_ = make_temp_file(dir_ + "/winbriv-XXXXXX", 0600);
+        if (name_.empty())
+            return problem = "cannot create a scratch file in " + dir_ + ": " + errno_text(errno), -1;
     }
-    int fd = open(name_.c_str(), O_WRONLY | O_TRUNC);
-    bool written = fd >= 0 && write_all(fd, data.data(), data.size());
+    int fd = open(name_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) problem = "cannot write a scratch file in " + dir_ + ": " + errno_text(errno);
+    return fd;
+}
+
+bool ScratchFile::write(const Bytes &data, std::string &problem) {
+    int fd = open_empty(problem);
+    if (fd < 0) return false;
+    bool written = write_all(fd, data.data(), data.size());
     int error = errno;
-    if (fd >= 0) close(fd);
-    if (!written) return fail(name_, "cannot write a scratch file: " + errno_text(error)), false;
+    close(fd);
+    if (!written) return problem = "cannot write a scratch file in " + dir_ + ": " + errno_text(error), false;
+    return true;
+}
+
+bool ScratchFile::fill_from(int from, std::string &problem) {
+    int fd = open_empty(problem);
+    if (fd < 0) return false;
+    static uint8_t block[kBlockSize];
+    ssize_t n;
+    bool written = true;
+    while (written && ((n = read(from, block, sizeof block)) > 0 || (n < 0 && errno == EINTR)))
+        written = n < 0 || write_all(fd, block, static_cast<size_t>(n));
+    int error = errno;
+    close(fd);
+    if (!written) return problem = "cannot write a scratch file in " + dir_ + ": " + errno_text(error), false;
+    if (n < 0) return problem = "read error: " + errno_text(error), false;
     return true;
 }
 

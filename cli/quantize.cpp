@@ -46,16 +46,24 @@ bool parse_colour(const std::string &text, KeyColour &colour) {
     return true;
 }
 
-bool quantize(const PngImage &image, const KeyColour &key, Bytes &indices, RgbEntry *palette,
+RgbEntry index0_colour(const AlphaRules &rules) {
+    const KeyColour &c = rules.key.set ? rules.key : rules.background;
+    return c.set ? RgbEntry{component_to_6bit(c.r), component_to_6bit(c.g), component_to_6bit(c.b), 0}
+                 : RgbEntry{0, 0, 0, 0};
+}
+
+bool quantize(const Picture &image, const AlphaRules &rules, Bytes &indices, RgbEntry *palette,
               std::string &problem) {
     const size_t n = size_t{image.width} * image.height;
+    const KeyColour &key = rules.key;
+    const bool reserved = rules.reserves_index0();
     // Key pixels become fully transparent, so that libimagequant gives them entries of their own; every
     // other pixel is opaque, in the 8-bit form of its 6-bit colour.
     Bytes rgba(image.pixels);
     bool any_key = false;
     for (size_t i = 0; i < n; ++i) {
         uint8_t *p = &rgba[4 * i];
-        bool is_key = key.set && (p[3] == 0 || (p[0] == key.r && p[1] == key.g && p[2] == key.b));
+        bool is_key = reserved && (p[3] == 0 || (key.set && p[0] == key.r && p[1] == key.g && p[2] == key.b));
         if (is_key) {
             std::memset(p, 0, 4);
         } else {
@@ -67,7 +75,7 @@ bool quantize(const PngImage &image, const KeyColour &key, Bytes &indices, RgbEn
     liq_attr *attr = liq_attr_create();
     // With a key, index 0 is reserved: 255 colours besides it (one of libimagequant's entries is the
     // key's own when key pixels are there).
-    liq_set_max_colors(attr, key.set && !any_key ? 255 : 256);
+    liq_set_max_colors(attr, reserved && !any_key ? 255 : 256);
     liq_image *input = liq_image_create_rgba(attr, rgba.data(), static_cast<int>(image.width),
                                              static_cast<int>(image.height), 0);
     liq_result *result = nullptr;
@@ -79,10 +87,10 @@ bool quantize(const PngImage &image, const KeyColour &key, Bytes &indices, RgbEn
         const liq_palette *colours = liq_get_palette(result);
         // Where each of libimagequant's entries goes: transparent ones to 0 (key only), the others in order.
         uint8_t place[256];
-        int next = key.set ? 1 : 0;
+        int next = reserved ? 1 : 0;
         for (unsigned i = 0; i < colours->count; ++i) {
             const liq_color &c = colours->entries[i];
-            if (key.set && c.a == 0) {
+            if (reserved && c.a == 0) {
                 place[i] = 0;
                 continue;
             }
@@ -94,12 +102,11 @@ bool quantize(const PngImage &image, const KeyColour &key, Bytes &indices, RgbEn
             palette[next++] = {component_to_6bit(c.r), component_to_6bit(c.g), component_to_6bit(c.b), 0};
         }
         for (int i = next; i < 256; ++i) palette[i] = {0, 0, 0, 0};
-        if (key.set)
-            palette[0] = {component_to_6bit(key.r), component_to_6bit(key.g), component_to_6bit(key.b), 0};
+        if (reserved) palette[0] = index0_colour(rules);
         for (size_t i = 0; i < n && problem.empty(); ++i) {
             bool is_key = rgba[4 * i + 3] == 0;
             indices[i] = place[indices[i]];
-            if (key.set && (indices[i] == 0) != is_key)
+            if (reserved && (indices[i] == 0) != is_key)
                 problem = "libimagequant mixed the key colour with others";
         }
     }

@@ -435,8 +435,11 @@ WINBRIV_API int32_t WINBRIV_CALL file_time(const char *name);
  * (nothing is removed). */
 WINBRIV_API int WINBRIV_CALL delete_file(const char *name);
 /* Calls callback with the full path of every entry the pattern matches until the callback sets
- * errno; returns the number of entries after which errno was still 0, and clears errno at the end.
- * param is an int in every build: a 64-bit program cannot pass a pointer through it. */
+ * errno; returns the number of entries after which errno was still 0. A walk that finds an entry
+ * clears errno at its end; one that matches nothing returns 0 and leaves the search's code (ENOENT).
+ * errno is not cleared first: set on entry (after such a walk, say), it ends the walk after the first
+ * callback with 0, so clear errno before a walk whose count matters. param is an int in every build:
+ * a 64-bit program cannot pass a pointer through it. */
 WINBRIV_API int WINBRIV_CALL for_each_file(const char *pattern, int attr, FileCallback callback, int param);
 
 #ifdef __cplusplus

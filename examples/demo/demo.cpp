@@ -4,12 +4,8 @@
 // screenshot, fades out and shuts down. When the window loses the foreground, the keyboard is lost with
 // it; the demo installs it again each frame until the window is back in front.
 //
-// Usage: demo [--frames N] [--out DIR] [--backdrop PCX] [--window]
-//   --frames N      frames of animation (default 240; with --window, until Escape)
-//   --out DIR       where the PCX files and pictures go (default: the current directory)
-//   --backdrop PCX  load the backdrop from this file, as a game loads its data, instead of drawing it
-//   --window        native build: show it in an SDL2 window instead of the headless display
-// In the web build the page's canvas shows it, and the --out folder is kept across visits.
+// Its options are in kUsage below (demo --help prints them). In the web build the page's canvas
+// shows it, and the --out folder is kept across visits.
 #include "host.h"
 
 #include "winbriv.h"
@@ -112,19 +108,42 @@ int fail(const char *what) {
     return 1;
 }
 
+constexpr const char *kUsage =
+    "usage: demo [--frames N] [--out DIR] [--backdrop PCX] [--window]\n"
+    "  --frames N      frames of animation (default 240; with --window, until Escape)\n"
+    "  --out DIR       where the PCX files and pictures go (default: the current directory)\n"
+    "  --backdrop PCX  load the backdrop from this file, as a game loads its data, instead of drawing it\n"
+    "  --window        native build: show it in an SDL2 window instead of the headless display\n";
+
 } // namespace
 
 int main(int argc, char **argv) {
     int frames = 240;
+    bool frames_given = false, window = false;
     std::string out = ".";
     std::string given_backdrop;
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--window") == 0) frames = -1; // no end but Escape or the window's close
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--frames") == 0) frames = std::atoi(argv[i + 1]);
-        if (std::strcmp(argv[i], "--out") == 0) out = argv[i + 1];
-        if (std::strcmp(argv[i], "--backdrop") == 0) given_backdrop = argv[i + 1];
+    // Every argument is checked before anything is drawn or written: --help, or a word the demo does
+    // not know, leaves the current directory as it was.
+    for (int i = 1; i < argc; ++i) {
+        const bool has_value = i + 1 < argc;
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (std::strcmp(argv[i], "--window") == 0) {
+            window = true;
+        } else if (std::strcmp(argv[i], "--frames") == 0 && has_value) {
+            frames = std::atoi(argv[++i]);
+            frames_given = true;
+        } else if (std::strcmp(argv[i], "--out") == 0 && has_value) {
+            out = argv[++i];
+        } else if (std::strcmp(argv[i], "--backdrop") == 0 && has_value) {
+            given_backdrop = argv[++i];
+        } else {
+            std::fprintf(stderr, "demo: unknown argument %s\n%s", argv[i], kUsage);
+            return 2;
+        }
     }
+    if (window && !frames_given) frames = -1;         // no end but Escape or the window's close
     const int bar_frames = frames > 0 ? frames : 240; // the progress bar fills in this many frames
     std::error_code made;
     std::filesystem::create_directories(out, made);

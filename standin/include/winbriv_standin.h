@@ -76,7 +76,8 @@ const char *standin_status_name(int32_t status);
 
 /* The headless display's window: pass it to brivola_init (or SetCooperativeLevel) where a Windows host
  * passes its top-level window. A real, non-null handle that is never one of SDL's windows. A null window
- * is refused for the display mode and the foreground keyboard, as on Windows. */
+ * is refused for the display mode and the foreground keyboard, as on Windows, and the first refusal in
+ * a process puts one line on standard error naming this function. */
 struct HWND__ *standin_headless_window(void);
 
 /* The display modes that a display mode may be set to from now on: `count` modes, sizes[2 i] x
@@ -122,8 +123,9 @@ int standin_captured_frame(int index, standin_frame *frame);
 void standin_clear_captured_frames(void);
 #ifndef __EMSCRIPTEN__
 /* Writes the recording as an animated GIF in which each frame lasts from its vertical blank to the next
- * one's at 60 Hz (the last one 1 s). 0 on success, -1 on failure or when nothing was recorded. Not in
- * the web build. */
+ * one's at 60 Hz (the last one 1 s). A GIF shows a frame for 2/100 s at least, so of frames closer
+ * together some are left out, and every frame shown starts within 1/100 s of its blank's time. 0 on
+ * success, -1 on failure or when nothing was recorded. Not in the web build. */
 int standin_write_gif(const char *path);
 #endif
 

@@ -60,6 +60,10 @@ std::unique_ptr<Backend> make_canvas_backend(HWND window);
 std::unique_ptr<Backend> make_sdl_window_backend(void *window);
 #endif
 
+// Says once a process, on standard error, that a null window was refused for the display mode or the
+// foreground keyboard, and which handle to pass: the refusal is the platform's, and silent there.
+void tell_of_null_window();
+
 // The one place where the window handle picks the backend: the headless token (or no window, for the
 // levels that need none) is the headless display, any other handle the host's SDL2 window, or in the
 // web build the page's canvas.

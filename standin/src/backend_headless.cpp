@@ -6,6 +6,7 @@
 #include "display_state.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace standin {
 namespace {
@@ -22,6 +23,21 @@ class HeadlessBackend final : public Backend {
 
 std::unique_ptr<Backend> make_headless_backend() {
     return std::make_unique<HeadlessBackend>();
+}
+
+void tell_of_null_window() {
+    static bool told = false;
+    if (told) return;
+    told = true;
+#ifdef __EMSCRIPTEN__
+    std::fputs("winbriv stand-in: a null window has no display mode or keyboard; pass "
+               "standin_canvas_window(\"#canvas\") to brivola_init\n",
+               stderr);
+#else
+    std::fputs("winbriv stand-in: a null window has no display mode or keyboard; pass "
+               "standin_headless_window() to brivola_init, or an SDL_Window *\n",
+               stderr);
+#endif
 }
 
 } // namespace standin

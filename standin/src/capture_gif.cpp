@@ -1,5 +1,5 @@
 // Captured frames written as an animated GIF through giflib: each frame with its own colour map and a
-// graphics-control block whose delay is the time to the next frame's vertical blank at 60 Hz.
+// graphics-control block whose delay is the time to the next shown frame's vertical blank at 60 Hz.
 #include "standin/display_control.h"
 
 #include <gif_lib.h>
@@ -12,8 +12,7 @@
 namespace standin {
 namespace {
 
-// Shorter delays are shown as a tenth of a second by common viewers: frames closer together than this
-// last this long, and the frames after them catch up with the vertical-blank clock.
+// Shorter delays are shown as a tenth of a second by common viewers, so no frame is kept for less.
 constexpr uint64_t kShortestDelay = 2; // hundredths of a second
 constexpr uint64_t kLastFrameDelay = 100;
 
@@ -22,24 +21,33 @@ uint64_t hundredths(uint64_t blanks) {
     return (blanks * 100 + 30) / 60;
 }
 
-// The delay of every frame: the time from its vertical blank to the next frame's, kept in step with the
-// clock so that rounding does not add up (a frame starts at the rounded time of its blank when it can).
-std::vector<int> frame_delays(const std::vector<Frame> &frames) {
-    std::vector<int> delays;
-    uint64_t shown_at = 0; // when the current frame starts, from the first frame's start
+struct TimedFrame {
+    size_t index; // into the captured frames
+    int delay;    // hundredths of a second
+};
+
+// The frames the GIF shows and for how long. Each starts at the rounded time of its vertical blank, so
+// the GIF's clock never drifts from the display's: a frame that would follow the one before sooner than
+// the shortest delay (flips faster than 50 a second) is left out, the earlier one staying up until the
+// next kept frame. The last frame is always kept, in place of the one before it when they come too close.
+std::vector<TimedFrame> timed_frames(const std::vector<Frame> &frames) {
+    std::vector<TimedFrame> kept;
+    std::vector<uint64_t> starts;
+    const uint64_t first = frames.front().vblank;
     for (size_t i = 0; i < frames.size(); ++i) {
-        uint64_t delay = kLastFrameDelay;
-        if (i + 1 < frames.size()) {
-            const uint64_t first = frames.front().vblank;
-            const uint64_t next = frames[i + 1].vblank;
-            const uint64_t next_at = next > first ? hundredths(next - first) : 0;
-            delay = std::max(kShortestDelay, next_at > shown_at ? next_at - shown_at : 0);
+        const uint64_t at = frames[i].vblank > first ? hundredths(frames[i].vblank - first) : 0;
+        const bool last = i + 1 == frames.size();
+        if (!kept.empty() && at < starts.back() + kShortestDelay) {
+            if (!last) continue;
+            kept.pop_back();
+            starts.pop_back();
         }
-        delay = std::min<uint64_t>(delay, 0xFFFF);
-        delays.push_back(static_cast<int>(delay));
-        shown_at += delay;
+        if (!kept.empty())
+            kept.back().delay = static_cast<int>(std::min<uint64_t>(at - starts.back(), 0xFFFF));
+        kept.push_back({i, kLastFrameDelay});
+        starts.push_back(at);
     }
-    return delays;
+    return kept;
 }
 
 struct MapDeleter {
@@ -110,8 +118,8 @@ bool write_gif(const std::vector<Frame> &frames, const std::string &path) {
     }
     EGifSetGifVersion(gif, true);
     bool ok = EGifPutScreenDesc(gif, width, height, 8, 0, nullptr) == GIF_OK && put_loop_extension(gif);
-    const std::vector<int> delays = frame_delays(frames);
-    for (size_t i = 0; ok && i < frames.size(); ++i) ok = put_frame(gif, frames[i], delays[i]);
+    for (const TimedFrame &shown : timed_frames(frames))
+        ok = ok && put_frame(gif, frames[shown.index], shown.delay);
     if (EGifCloseFile(gif, &error) != GIF_OK) ok = false;
     return ok;
 }

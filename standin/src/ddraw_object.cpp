@@ -142,7 +142,10 @@ HRESULT DirectDraw::set_cooperative_level(HWND window, DWORD flags) {
     // Exclusive and full-screen go together; exactly one of normal and exclusive.
     if (exclusive != fullscreen || normal == exclusive) return DDERR_INVALIDPARAMS;
     // The exclusive level belongs to a top-level window: the headless display has its token for that.
-    if (exclusive && window == nullptr) return DDERR_INVALIDPARAMS;
+    if (exclusive && window == nullptr) {
+        tell_of_null_window();
+        return DDERR_INVALIDPARAMS;
+    }
     if (window != window_ && !use_window(window)) return DDERR_INVALIDPARAMS;
     // Leaving the exclusive level gives the display its own mode back.
     if (!exclusive) end_mode();

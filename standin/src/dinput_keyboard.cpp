@@ -114,7 +114,10 @@ HRESULT KeyboardDevice::set_cooperative_level(HWND window, DWORD flags) {
     const bool background = (flags & DISCL_BACKGROUND) != 0;
     if (exclusive == nonexclusive || foreground == background) return DIERR_INVALIDPARAM;
     // Without a window only the non-exclusive background level is possible (it takes the desktop's).
-    if (window == nullptr && (exclusive || foreground)) return E_HANDLE;
+    if (window == nullptr && (exclusive || foreground)) {
+        tell_of_null_window();
+        return E_HANDLE;
+    }
     // The system keyboard is never taken exclusively in the background.
     if (exclusive && background) return DIERR_UNSUPPORTED;
     if (acquired_) return DIERR_ACQUIRED;

@@ -5,10 +5,12 @@ messages, outputs, and that a failure leaves no file behind (beside the target o
 Run by CTest, one class at a time: python3 cli_test.py CLASS, with WINBRIV (the command), MAKE_FIXTURES
 and MAKE_PNG (tests/cli/make_fixtures.c and make_png.c built) and FUZZ_CORPUS (fuzz/corpus) in the
 environment."""
+import io
 import json
 import os
 import pty
 import random
+import resource
 import shutil
 import signal
 import stat
@@ -115,6 +117,175 @@ class UsageTest(Case):
         self.expect(1, 'pack', 'a*b', message='a*b: names with * or ?')
 
 
+def compressed_chunk(data):
+    """A compressed chunk of `data` in literals only: a flag byte of 1 bits before each 8 bytes."""
+    body = bytearray()
+    for at in range(0, len(data), 8):
+        group = data[at:at + 8]
+        body += bytes([(1 << len(group)) - 1]) + group
+    return struct.pack('>ii', len(body), -len(data)) + bytes(body)
+
+
+def as_nobody():
+    """The command line prefix that runs a program as an unprivileged user, for root, where file
+    permissions do not stop reads; [] for another user; None when root cannot run the command so."""
+    if os.geteuid() != 0:
+        return []
+    prefix = ['setpriv', '--reuid=nobody', '--regid=nogroup', '--clear-groups', '--']
+    try:
+        done = subprocess.run(prefix + [WINBRIV, '--version'], capture_output=True, timeout=60)
+    except OSError:
+        return None
+    return prefix if done.returncode == 0 else None
+
+
+class FailureTest(FixtureCase):
+    """Every subcommand against an unreadable input (run as an unprivileged user when the tests run as
+    root, where permissions do not stop reads), a full disk (a tmpfs of one page), an output past the
+    file-size limit (RLIMIT_FSIZE, as ulimit -f sets it), a dangling symbolic link as the output and an
+    output in a missing folder: exit status 1, one line with the system's reason, no file left behind."""
+
+    # A file for each kind of input, large enough that each output passes a limit of 4 KiB.
+    LIMIT = 4096
+    COMMANDS = {
+        'pack': ['pack', '-o', 'OUT', 'data.bin'],
+        'pack -s': ['pack', '-s', '-o', 'OUT', 'data.bin'],
+        'unpack': ['unpack', '-o', 'OUT', 'plain.kvt'],
+        'chunks --extract': ['chunks', '--extract', '1', '-o', 'OUT', 'stored-chunk.dat'],
+        'pcx2png': ['pcx2png', '-o', 'OUT', 'noise.pcx'],
+        'png2pcx': ['png2pcx', '-o', 'OUT', 'noise.png'],
+    }
+    READERS = {
+        'cat': ['cat', 'plain.kvt'],
+        'info': ['info', 'plain.kvt'],
+        'chunks': ['chunks', 'nested.kvt'],
+        'view': ['view', 'noise.pcx'],
+    }
+
+    def setUp(self):
+        super().setUp()
+        palette_image(200, 120, 3).save(self.path('noise.pcx'))
+        palette_image(200, 120, 4).convert('RGB').save(self.path('noise.png'))
+        data = self.read('data.bin')
+        self.write('stored-chunk.dat', struct.pack('>ii', len(data), len(data)) + data)
+
+    def run_limited(self, args, limit=None, prefix=()):
+        def set_limit():
+            if limit is not None:
+                resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+        done = subprocess.run([*prefix, WINBRIV, *args], cwd=self.dir, capture_output=True, timeout=120,
+                              env=dict(os.environ, TMPDIR=self.tmp, **SANITIZERS), preexec_fn=set_limit)
+        return done.returncode, done.stderr.decode()
+
+    def check_failure(self, args, reason, **kwargs):
+        rc, err = self.run_limited(args, **kwargs)
+        self.assertEqual(rc, 1, '%s: %s' % (args, err))
+        self.assertEqual(len(err.splitlines()), 1, err)
+        self.assertTrue(err.startswith('winbriv: '), err)
+        self.assertIn(reason, err)
+        self.assertNotIn('Bad address', err)
+        self.assertFalse(os.path.lexists(self.path('out')) and not os.path.islink(self.path('out')))
+        self.assert_nothing_left()
+
+    def test_an_unreadable_input_says_permission_denied(self):
+        prefix = as_nobody()
+        if prefix is None:
+            self.skipTest('no unprivileged user can run the command here')
+        os.chmod(self.dir, 0o777)
+        os.chmod(self.tmp, 0o777)
+        for name, args in {**self.COMMANDS, **self.READERS}.items():
+            with self.subTest(command=name):
+                source = args[-1]
+                os.chmod(self.path(source), 0)
+                try:
+                    self.check_failure([a.replace('OUT', 'out') for a in args], source + ': Permission denied',
+                                       prefix=prefix)
+                finally:
+                    os.chmod(self.path(source), 0o644)
+
+    def test_an_output_past_the_size_limit_says_file_too_large(self):
+        for name, args in self.COMMANDS.items():
+            with self.subTest(command=name):
+                self.check_failure([a.replace('OUT', 'out') for a in args], 'out: cannot write: File too large',
+                                   limit=self.LIMIT)
+
+    def test_a_full_disk_says_no_space_left(self):
+        # A file system of one page, mounted in a mount namespace of the command's own (root only).
+        probe = subprocess.run(['unshare', '-m', 'sh', '-c', 'mount -t tmpfs -o size=4k tmpfs "$1"', 'sh', self.tmp],
+                               capture_output=True)
+        if os.geteuid() != 0 or probe.returncode != 0:
+            self.skipTest('no tmpfs can be mounted here')
+        os.mkdir(self.path('full'))
+        for name, args in self.COMMANDS.items():
+            with self.subTest(command=name):
+                script = ('mount -t tmpfs -o size=4k tmpfs full && cd "$1" && shift && "$@"; status=$?; '
+                          'ls -A "$OLDPWD/full"; exit $status')
+                args = [a.replace('OUT', os.path.join(self.dir, 'full', 'out')) for a in args]
+                done = subprocess.run(['unshare', '-m', 'sh', '-c', script, 'sh', self.dir, WINBRIV, *args],
+                                      cwd=self.dir, capture_output=True, timeout=120,
+                                      env=dict(os.environ, TMPDIR=self.tmp, **SANITIZERS))
+                err = done.stderr.decode()
+                self.assertEqual(done.returncode, 1, err)
+                self.assertEqual(len(err.splitlines()), 1, err)
+                self.assertIn('out: cannot write: No space left on device', err)
+                self.assertEqual(done.stdout, b'', 'left on the full disk')
+                self.assert_nothing_left()
+
+    def test_a_dangling_link_as_the_output_is_named_as_one(self):
+        os.symlink('nowhere', self.path('out'))
+        for name, args in self.COMMANDS.items():
+            with self.subTest(command=name):
+                self.check_failure([a.replace('OUT', 'out') for a in args], 'symbolic link to a missing file')
+                self.assertEqual(os.readlink(self.path('out')), 'nowhere')
+        # Forced, the link itself is replaced by the output.
+        rc, err = self.run_limited(['pack', '-f', '-o', 'out', 'data.bin'])
+        self.assertEqual((rc, err), (0, ''))
+        self.assertFalse(os.path.islink(self.path('out')))
+        self.assertFalse(os.path.exists(self.path('nowhere')))
+
+    def test_an_output_in_a_missing_folder_names_the_folder(self):
+        for name, args in self.COMMANDS.items():
+            with self.subTest(command=name):
+                self.check_failure([a.replace('OUT', 'nosuch/out') for a in args],
+                                   'nosuch: cannot create a file here: No such file or directory')
+
+    def test_the_file_size_limit_leaves_no_temporary_file(self):
+        # As the shell's ulimit -f sets it: the command is not ended by SIGXFSZ.
+        rc, err = self.run_limited(['unpack', '-o', 'out', 'plain.kvt'], limit=self.LIMIT)
+        self.assertEqual(rc, 1, err)
+        self.assert_nothing_left()
+
+    def test_a_closed_pipe_leaves_no_scratch_file(self):
+        # A compressed chunk of 256 KiB of data and 2000 small ones: both the chunk's data and the listing
+        # are more than a pipe holds, so both are still being written when the pipe is closed.
+        self.write('many.dat', compressed_chunk(bytes(range(256)) * 1024) + compressed_chunk(b'x' * 64) * 2000)
+        for args in [['chunks', 'many.dat'], ['chunks', '--extract', '1', 'many.dat']]:
+            with self.subTest(args=args):
+                work = subprocess.Popen([WINBRIV, *args], cwd=self.dir, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, env=dict(os.environ, TMPDIR=self.tmp, **SANITIZERS))
+                work.stdout.read(10)
+                work.stdout.close()
+                self.assertEqual(work.wait(timeout=120), -signal.SIGPIPE, work.stderr.read())
+                work.stderr.close()
+                self.assert_nothing_left()
+        # From standard input to standard output: its copy, the scratch file and the output's all go.
+        with open(self.path('many.dat'), 'rb') as source:
+            work = subprocess.Popen([WINBRIV, 'chunks', '--extract', '1', '-o', '-', '-'], cwd=self.dir,
+                                    stdin=source, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                    env=dict(os.environ, TMPDIR=self.tmp, **SANITIZERS))
+            work.stdout.read(10)
+            work.stdout.close()
+            self.assertEqual(work.wait(timeout=120), -signal.SIGPIPE, work.stderr.read())
+            work.stderr.close()
+        self.assert_nothing_left()
+
+    def test_help_for_a_missing_command_points_to_the_list(self):
+        rc, out, err = self.run_cli('help', 'nosuch')
+        self.assertEqual(rc, 2)
+        self.assertNotIn('help help', err)
+        self.assertIn("'winbriv help'", err)
+
+
 class StreamTest(FixtureCase):
     def test_pack_and_unpack_give_the_library_files_and_the_data_back(self):
         # The library's own "wp" and "w!" files (plain.kvt, stored.kvt), byte for byte.
@@ -148,7 +319,7 @@ class StreamTest(FixtureCase):
     def test_default_names_and_several_files(self):
         self.write('nothing', b'')
         self.write('single', b'a')
-        self.expect(0, 'pack', 'nothing', 'single', 'data.bin')
+        self.expect(0, 'pack', '-p', 'nothing', 'single', 'data.bin')
         self.assertEqual(self.read('nothing.kvt'), b'kvt!')
         self.assertEqual(self.read('single.kvt'), b'kvt!\x01a')
         for name in ['nothing', 'single', 'data.bin']:
@@ -209,8 +380,28 @@ class StreamTest(FixtureCase):
                 self.expect(1, 'pack', '-o', 'again.kvt', name,
                             message="%s: is already packed (%s); use 'winbriv unpack'" % (name, magic))
                 self.assertFalse(os.path.exists(self.path('again.kvt')))
-        self.expect(0, 'pack', '-f', '-o', 'again.kvt', 'plain.kvt')
+        self.expect(0, 'pack', '-f', '-q', '-o', 'again.kvt', 'plain.kvt')
         self.assertEqual(self.expect(0, 'cat', 'again.kvt'), self.read('plain.kvt'))
+
+    def test_data_that_packing_makes_larger_is_stored(self):
+        noise = random.Random(5).randbytes(30000)
+        self.write('noise', noise)
+        rc, out, err = self.run_cli('pack', 'noise')
+        self.assertEqual(rc, 0, err)
+        self.assertEqual(self.read('noise.kvt'), b'kvt.' + noise)
+        self.assertRegex(err, r'^winbriv: noise: packing would make it larger \(\d+ bytes, stored 30004\); '
+                              r'written stored \(kvt\.\), -p packs it anyway\n$')
+        # -q: the same file, nothing said; -p: packed all the same, larger; -s and -p together: wrong.
+        self.expect(0, 'pack', '-q', '-f', 'noise')
+        self.assertEqual(self.read('noise.kvt'), b'kvt.' + noise)
+        self.expect(0, 'pack', '-p', '-f', 'noise')
+        self.assertEqual(self.read('noise.kvt')[:4], b'kvt!')
+        self.assertGreater(len(self.read('noise.kvt')), 30004)
+        self.assertEqual(self.expect(0, 'cat', 'noise.kvt'), noise)
+        self.expect(2, 'pack', '-s', '-p', '-f', 'noise')
+        # Data that packs smaller is packed, without a word.
+        self.expect(0, 'pack', 'data.bin')
+        self.assertEqual(self.read('data.bin.kvt')[:4], b'kvt!')
 
     def test_existing_outputs_and_inputs_are_never_overwritten(self):
         self.write('taken.kvt', b'precious')
@@ -251,7 +442,7 @@ class StreamTest(FixtureCase):
         # 256 different bytes pack as 32 groups of a flag byte and 8 literals (9 bytes): a cut at a
         # group's end leaves a shorter body that is whole, any other cut is inside a group.
         self.write('distinct', bytes(range(256)))
-        self.expect(0, 'pack', 'distinct')
+        self.expect(0, 'pack', '-p', 'distinct')
         packed = self.read('distinct.kvt')
         self.assertEqual(len(packed), 4 + 32 * 9)
         for cut in [*range(4, 4 + 4 * 9 + 1), *range(len(packed) - 9, len(packed))]:
@@ -281,15 +472,63 @@ class StreamTest(FixtureCase):
                                  (1, 'winbriv: standard output: cannot write: No space left on device\n'))
                 self.assert_nothing_left()
 
+    def test_dash_is_standard_input_and_output(self):
+        data = self.read('data.bin')
+
+        def piped(*args, stdin=b''):
+            done = subprocess.run([WINBRIV, *args], cwd=self.dir, input=stdin, capture_output=True, timeout=120,
+                                  env=dict(os.environ, TMPDIR=self.tmp, **SANITIZERS))
+            self.assertEqual((done.returncode, done.stderr.decode()), (0, ''), args)
+            self.assert_nothing_left()
+            return done.stdout
+
+        packed = piped('pack', '-', stdin=data)
+        self.assertEqual(packed, self.read('plain.kvt'), 'pack - writes to standard output')
+        self.assertEqual(piped('unpack', '-', stdin=packed), data)
+        self.assertEqual(piped('cat', '-', stdin=packed), data)
+        self.assertEqual(piped('unpack', '-o', '-', 'plain.kvt'), data)
+        self.assertEqual(piped('pack', '-o', '-', 'data.bin'), self.read('plain.kvt'))
+        piped('pack', '-o', 'from-stdin.kvt', '-', stdin=data)
+        self.assertEqual(self.read('from-stdin.kvt'), self.read('plain.kvt'))
+        self.assertIn(b'3 chunks', piped('chunks', '-', stdin=self.read('nested.kvt')))
+        self.assertEqual(piped('chunks', '--extract', '2.1', '-o', '-', 'nested.kvt'), data[:1000])
+        self.assertIn(b'standard input: packed (kvt!)', piped('info', '-', stdin=packed))
+        palette_image(21, 7, 5).save(self.path('picture.pcx'))
+        png = piped('pcx2png', '-', '-o', '-', stdin=self.read('picture.pcx'))
+        again = Image.open(io.BytesIO(piped('png2pcx', '-', stdin=png)))
+        original = Image.open(self.path('picture.pcx'))
+        self.assertEqual(list(again.getdata()), list(original.getdata()))
+        self.assertEqual([c >> 2 for c in again.getpalette()], [c >> 2 for c in original.getpalette()])
+        # Named outputs keep their rules: nothing is replaced without -f; a failure names the input.
+        self.expect(1, 'pack', '-o', 'from-stdin.kvt', '-', message='from-stdin.kvt: already exists')
+        rc, out, err = self.run_cli('unpack', '-', stdin=subprocess.DEVNULL)
+        self.assertEqual((rc, err), (1, 'winbriv: standard input: not a packed file (0 bytes, too short for a '
+                                        'magic)\n'))
+        self.assert_nothing_left()
+
+    def test_binary_data_is_not_written_to_a_terminal(self):
+        for args in [('pack', '-o', '-', 'data.bin'), ('pcx2png', '-o', '-', 'picture.pcx')]:
+            with self.subTest(args=args):
+                palette_image(21, 7, 5).save(self.path('picture.pcx'))
+                leader, follower = pty.openpty()
+                done = subprocess.run([WINBRIV, *args], cwd=self.dir, stdout=follower, stderr=subprocess.PIPE,
+                                      env=dict(os.environ, TMPDIR=self.tmp, **SANITIZERS), timeout=120)
+                os.close(follower)
+                os.close(leader)
+                self.assertEqual((done.returncode, done.stderr.decode()),
+                                 (1, 'winbriv: standard output: is a terminal; redirect it, or name an output '
+                                     'with -o\n'))
+                self.assert_nothing_left()
+
     def test_info_reports_kinds_and_sizes(self):
         self.write('cut.kvt', b'kvt!\x00\xdc')
         n = len(self.read('plain.kvt'))
         out = self.expect(0, 'info', 'plain.kvt', 'stored.kvt', 'empty.kvt', 'nested.dat', 'nested.kvt',
                           'data.bin').decode().splitlines()
         self.assertEqual(out, [
-            'plain.kvt: packed (kvt!), %d bytes, unpacked 20000 bytes (%.1f%%)' % (n, 100.0 * n / 20000),
-            'stored.kvt: stored (kvt.), 20004 bytes, unpacked 20000 bytes (100.0%)',
-            'empty.kvt: packed (kvt!), 4 bytes, unpacked 0 bytes (-)',
+            'plain.kvt: packed (kvt!), %d bytes, unpacked 20000 bytes (%.1f%% of the original)' % (n, 100.0 * n / 20000),
+            'stored.kvt: stored (kvt.), 20004 bytes, unpacked 20000 bytes (100.0% of the original)',
+            'empty.kvt: packed (kvt!), 4 bytes, unpacked 0 bytes',
             'nested.dat: plain, %d bytes, 3 chunks' % len(self.read('nested.dat')),
             out[4], 'data.bin: unknown, 20000 bytes'])
         self.assertRegex(out[4], r'^nested.kvt: packed \(kvt!\), \d+ bytes, unpacked %d bytes \(.*\), 3 chunks$'
@@ -348,6 +587,24 @@ class ChunkTest(FixtureCase):
         self.expect(1, 'chunks', '--extract', '2.3', 'nested.kvt', message='no chunk 2.3: chunk 2 holds 2 chunks')
         self.expect(1, 'chunks', '--extract', '2.2.1', 'nested.kvt', message='chunk 2.2 is not a sequence of chunks')
         self.expect(1, 'chunks', '--extract', '1', '-o', 'out', 'nested.kvt', message='out: already exists')
+
+    def test_a_listing_without_a_scratch_file_is_incomplete(self):
+        # Compressed chunks are decoded through a scratch file in $TMPDIR: without one, what can be listed
+        # is, and the exit status says that the rest is missing.
+        rc, out, err = self.run_cli('chunks', 'nested.kvt', env={'TMPDIR': self.path('nosuch')})
+        self.assertEqual(rc, 1, err)
+        rows = [line.split(None, 5) for line in out.decode().splitlines()[2:]]
+        self.assert_listing(rows, [self.LISTING[0], self.LISTING[1][:5] + [None], self.LISTING[4]])
+        self.assertTrue(rows[1][5].startswith('not examined: cannot create a scratch file'), rows[1])
+        self.assertEqual(err, 'winbriv: nested.kvt: the listing is incomplete: 1 chunk not examined (cannot create '
+                              'a scratch file in %s: No such file or directory)\n' % self.path('nosuch'))
+
+    def test_plain_data_past_the_bound_is_refused_unread(self):
+        # A sparse file: over 1 GiB of empty chunk headers, which would all be held and listed.
+        with open(self.path('huge.dat'), 'wb') as f:
+            f.truncate((1 << 30) + 8)
+        self.expect(1, 'chunks', 'huge.dat', message='huge.dat: its data is too large to list (over 1 GiB)')
+        self.expect(1, 'chunks', '--extract', '1', 'huge.dat', message='too large to list')
 
     def test_corrupt_chunks_are_named(self):
         # The compressed chunk 2 alone, with a data size one more than its body gives, and one less.
@@ -475,9 +732,58 @@ class ImageTest(Case):
                 self.assertEqual(palette[:3], [255, 0, 255])
         # Without a key, index 0 is one colour among others and transparency is ignored.
         self.expect(0, 'png2pcx', '-f', 'sprite.png')
-        self.expect(1, 'png2pcx', '-f', '--keep-index0', 'ff00ff', 'sprite.pcx', message='not a PNG file')
+        self.expect(1, 'png2pcx', '-f', '--keep-index0', 'ff00ff', 'sprite.pcx', message='sprite.pcx: an indexed image keeps its indices')
         palette_image(8, 8, 1).save(self.path('indexed.png'))
-        self.expect(1, 'png2pcx', '--keep-index0', 'ff00ff', 'indexed.png', message='an indexed PNG keeps')
+        self.expect(1, 'png2pcx', '--keep-index0', 'ff00ff', 'indexed.png', message='an indexed image keeps')
+
+    def test_transparent_turns_alpha_into_index0(self):
+        # A soft edge: red at alpha 0 to 255, on a transparent black surround.
+        alphas = [0, 0, 30, 60, 100, 127, 128, 160, 200, 255, 255, 255]
+        icon = Image.new('RGBA', (len(alphas), 2))
+        icon.putdata([(200, 0, 0, a) for a in alphas] + [(0, 0, 0, 0)] * len(alphas))
+        icon.save(self.path('icon.png'))
+
+        def converted(*options):
+            self.expect(0, 'png2pcx', '-f', '-o', 'icon.pcx', *options, 'icon.png')
+            pixels, palette = self.pixels_and_palette('icon.pcx')
+            return pixels, [tuple(palette[3 * i:3 * i + 3]) for i in pixels]
+
+        def six_bits(c):
+            return (c >> 2) * 255 // 63  # a component as the library's PCX reader and writer give it back
+
+        # Below the threshold (128 by default), index 0 and nothing else; above it, the colour itself.
+        pixels, colours = converted('--transparent')
+        self.assertEqual([p == 0 for p in pixels], [a < 128 for a in alphas] + [True] * len(alphas))
+        self.assertEqual(set(c for p, c in zip(pixels, colours) if p != 0), {(six_bits(200), 0, 0)})
+        # Composited on white: the soft edge blends into it, index 0 takes the background's colour.
+        pixels, colours = converted('--transparent', '--background', 'ffffff')
+        for a, p, c in zip(alphas, pixels, colours):
+            if a >= 128:
+                want = tuple(six_bits((v * a + 255 * (255 - a) + 127) // 255) for v in (200, 0, 0))
+                self.assertEqual(c, want, 'alpha %d' % a)
+        self.assertEqual(colours[0], (255, 255, 255))
+        # A threshold of its own, and a key colour for index 0.
+        pixels, colours = converted('--transparent', '--threshold', '200', '--keep-index0', 'ff00ff')
+        self.assertEqual([p == 0 for p in pixels[:len(alphas)]], [a < 200 for a in alphas])
+        self.assertEqual(colours[0], (255, 0, 255))
+        self.expect(2, 'png2pcx', '--threshold', '10', 'icon.png')
+        self.expect(2, 'png2pcx', '--transparent', '--threshold', '300', 'icon.png')
+        self.expect(2, 'png2pcx', '--background', 'blue', 'icon.png')
+
+    def test_transparent_moves_a_palette_images_transparent_colour_to_index0(self):
+        image = Image.new('P', (6, 1))
+        image.putpalette([40, 40, 40, 80, 80, 80, 120, 120, 120, 255, 0, 255, 160, 160, 160] + [0] * 753)
+        image.putdata([0, 1, 2, 3, 3, 4])
+        image.save(self.path('sprite.png'), transparency=3)
+        self.expect(0, 'png2pcx', 'sprite.png')
+        self.assertEqual(self.pixels_and_palette('sprite.pcx')[0], [0, 1, 2, 3, 3, 4], 'kept without the option')
+        self.expect(0, 'png2pcx', '-f', '--transparent', 'sprite.png')
+        pixels, palette = self.pixels_and_palette('sprite.pcx')
+        # Colour 3 swapped with colour 0: the pixels follow their colours.
+        self.assertEqual(pixels, [3, 1, 2, 0, 0, 4])
+        self.assertEqual(palette[9:12], [40, 40, 40])
+        self.assertEqual(palette[0:3], [0, 0, 0])
+        self.assertEqual(palette[3:6], [80, 80, 80])
 
     def test_damaged_and_unsupported_images_are_refused(self):
         good = self.path('good.pcx')
@@ -489,12 +795,15 @@ class ImageTest(Case):
         struct.pack_into('<HH', empty_window, 4, 40, 0)
         narrow = bytearray(pcx)
         struct.pack_into('<H', narrow, 66, 20)
+        three_bits, two_planes = bytearray(pcx), bytearray(pcx)
+        three_bits[3] = 3
+        two_planes[65] = 2
         palette_image(20, 20, 1).save(self.path('good.png'))
         png = self.read('good.png')
         cases = [('cut-header.pcx', pcx[:100], 'PCX header cut short (100 of 128 bytes)'),
                  ('cut-pixels.pcx', pcx[:200], 'PCX pixel data ends early at byte 200'),
-                 ('rgb.pcx', None, '24-bit PCX (3 planes): only 8-bit single-plane images are supported'),
-                 ('mono.pcx', None, '1-bit PCX (1 bit per pixel, 1 plane): only 8-bit'),
+                 ('three-bits.pcx', bytes(three_bits), '3 bits per pixel in 1 plane: not a kind of PCX'),
+                 ('two-planes.pcx', bytes(two_planes), '8 bits per pixel in 2 planes: not a kind of PCX'),
                  ('window.pcx', bytes(empty_window), 'PCX window is empty (x 40 to 32'),
                  ('narrow.pcx', bytes(narrow), 'PCX lines of 20 bytes are narrower than the image (33 pixels)'),
                  ('text.pcx', b'hello, world\n' * 20, 'not a PCX file')]
@@ -513,21 +822,108 @@ class ImageTest(Case):
                     Image.new('P', (70000, 1)).save(self.path(name))
                 self.expect(1, 'png2pcx', '-o', 'out.pcx', name, message=name + ': ' + message)
                 self.assertFalse(os.path.exists(self.path('out.pcx')))
+        # What the library does not load, the viewer names, with the way to a file it loads.
+        self.expect(1, 'view', 'rgb.pcx', message="rgb.pcx: 24-bit PCX (3 planes): load_pcx loads 8-bit "
+                                                  "single-plane images only; 'winbriv png2pcx' turns it into one")
+
+    def test_every_common_pcx_kind_converts_as_netpbm_and_imagemagick_read_it(self):
+        rng = random.Random(7)
+        noise = Image.new('RGB', (37, 11))
+        noise.putdata([(rng.randrange(256), rng.randrange(256), rng.randrange(256)) for _ in range(37 * 11)])
+        for colours in (2, 4, 8, 16, 200):
+            noise.quantize(colours).convert('RGB').save(self.path('c%d.ppm' % colours))
+            noise.quantize(colours).save(self.path('c%d.png' % colours))
+        noise.save(self.path('rgb.ppm'))
+        translucent = noise.copy()
+        translucent.putalpha(Image.frombytes('L', noise.size, bytes(rng.randrange(256) for _ in range(37 * 11))))
+        translucent.save(self.path('rgba.png'))
+
+        def netpbm(source, *options):
+            return subprocess.run(['ppmtopcx', *options, self.path(source)], capture_output=True, check=True).stdout
+
+        def magick(source):
+            return subprocess.run([CONVERT, self.path(source), 'pcx:-'], capture_output=True, check=True).stdout
+
+        def pillow(mode):
+            out = io.BytesIO()
+            (noise.quantize(200) if mode == 'P' else noise.convert(mode)).save(out, 'PCX')
+            return out.getvalue()
+
+        grey = bytearray(pillow('L'))[:-769]  # the end palette gone: a grey image's ramp is the default
+        grey[68] = 2
+        # name: (the file, bits per pixel and planes it has, whether netpbm and ImageMagick read it as we do)
+        kinds = {
+            'netpbm-1bit': (netpbm('c2.ppm'), (1, 1), 'netpbm'),
+            'netpbm-1bit-2planes': (netpbm('c4.ppm'), (1, 2), 'netpbm'),
+            'netpbm-1bit-3planes': (netpbm('c8.ppm'), (1, 3), 'netpbm'),
+            'netpbm-1bit-4planes': (netpbm('c16.ppm'), (1, 4), 'netpbm'),
+            'netpbm-2bit': (netpbm('c4.ppm', '-packed'), (2, 1), 'netpbm magick'),
+            'netpbm-4bit': (netpbm('c16.ppm', '-packed'), (4, 1), 'netpbm magick'),
+            'netpbm-8bit': (netpbm('c200.ppm'), (8, 1), 'netpbm magick'),
+            'netpbm-24bit': (netpbm('rgb.ppm'), (8, 3), 'netpbm magick'),
+            'magick-8bit': (magick('c16.png'), (8, 1), 'netpbm magick'),
+            'magick-24bit': (magick('rgb.ppm'), (8, 3), 'netpbm magick'),
+            'magick-32bit': (magick('rgba.png'), (8, 4), 'magick'),
+            'pillow-1bit': (pillow('1'), (1, 1), 'netpbm'),
+            'pillow-8bit-grey': (pillow('L'), (8, 1), 'netpbm magick'),
+            'pillow-8bit': (pillow('P'), (8, 1), 'netpbm magick'),
+            'pillow-24bit': (pillow('RGB'), (8, 3), 'netpbm magick'),
+            'grey-without-end-palette': (bytes(grey), (8, 1), ''),
+        }
+        for name, (data, (bits, planes), readers) in kinds.items():
+            with self.subTest(kind=name):
+                self.write(name + '.pcx', data)
+                self.assertEqual((data[3], data[65]), (bits, planes))
+                self.expect(0, 'pcx2png', name + '.pcx')
+                ours = Image.open(self.path(name + '.png'))
+                ours.load()
+                # Indexed kinds stay indexed, with their own colours; 8-bit ones go through the library,
+                # whose palette has 6 bits a component.
+                self.assertEqual(ours.mode, {1: 'P', 3: 'RGB', 4: 'RGBA'}[planes if bits == 8 else 1])
+                six_bits = bits * planes == 8
+                got = [tuple(c >> 2 if six_bits else c for c in p) for p in ours.convert('RGBA').getdata()]
+                references = {'netpbm': ['pcxtoppm', self.path(name + '.pcx')],
+                              'magick': [CONVERT, self.path(name + '.pcx'), 'png:-']}
+                for reader in readers.split():
+                    seen = Image.open(io.BytesIO(subprocess.run(references[reader], capture_output=True,
+                                                                check=True).stdout)).convert('RGBA')
+                    self.assertEqual(got, [tuple(c >> 2 if six_bits else c for c in p) for p in seen.getdata()],
+                                     reader)
+                source = {'grey-without-end-palette': noise.convert('L'), 'magick-32bit': translucent,
+                          'pillow-1bit': noise.convert('1')}.get(name)
+                if source is not None:
+                    self.assertEqual(got, [tuple(c >> 2 if six_bits else c for c in p)
+                                           for p in source.convert('RGBA').getdata()])
+                # png2pcx takes the PCX itself, and gives one the library loads: the same colours where
+                # there are 256 or fewer.
+                self.expect(0, 'png2pcx', '-o', name + '-8bit.pcx', name + '.pcx')
+                again = self.read(name + '-8bit.pcx')
+                self.assertEqual((again[3], again[65]), (8, 1))
+                if planes == 1 or bits == 1:
+                    self.expect(0, 'pcx2png', '-o', name + '-again.png', name + '-8bit.pcx')
+                    back = Image.open(self.path(name + '-again.png')).convert('RGBA').getdata()
+                    self.assertEqual([tuple(c >> 2 for c in p) for p in back], [tuple(c >> 2 for c in p) for p in got]
+                                     if not six_bits else got)
 
     def test_info_shows_the_pcx_header(self):
-        palette_image(77, 5, 1).save(self.path('odd.pcx'))
+        odd = palette_image(77, 5, 1)
+        odd.save(self.path('odd.pcx'))
         Image.new('RGB', (8, 8)).save(self.path('rgb.pcx'))
-        n, m = len(self.read('odd.pcx')), len(self.read('rgb.pcx'))
-        out = self.expect(0, 'info', 'odd.pcx', 'rgb.pcx').decode().splitlines()
+        Image.new('1', (8, 8)).save(self.path('mono.pcx'))
+        n, m, k = (len(self.read(name)) for name in ('odd.pcx', 'rgb.pcx', 'mono.pcx'))
+        used = len(set(odd.getdata()))
+        out = self.expect(0, 'info', 'odd.pcx', 'rgb.pcx', 'mono.pcx').decode().splitlines()
         self.assertEqual(out, [
             'odd.pcx: PCX version 5, 77 x 5, 8 bits per pixel, 1 plane, 78 bytes per line, end palette yes, '
-            '%d bytes' % n,
+            '%d bytes, %d colours, load_pcx loads it' % (n, used),
             'rgb.pcx: PCX version 5, 8 x 8, 8 bits per pixel, 3 planes, 8 bytes per line, end palette no, '
-            '%d bytes' % m])
+            '%d bytes, 1 colour, load_pcx does not load it (winbriv png2pcx turns it into a file it loads)' % m,
+            'mono.pcx: PCX version 2, 8 x 8, 1 bit per pixel, 1 plane, 2 bytes per line, end palette no, '
+            '%d bytes, 1 colour, load_pcx does not load it (winbriv png2pcx turns it into a file it loads)' % k])
         entry = json.loads(self.expect(0, 'info', '--json', 'odd.pcx'))[0]
         self.assertEqual(entry, {'file': 'odd.pcx', 'kind': 'pcx', 'size': n, 'version': 5, 'width': 77,
                                  'height': 5, 'bits_per_pixel': 8, 'planes': 1, 'bytes_per_line': 78,
-                                 'end_palette': True})
+                                 'end_palette': True, 'colours': used, 'load_pcx': True})
 
     def test_view_shows_until_closed(self):
         palette_image(40, 30, 1).save(self.path('in.pcx'))
@@ -578,6 +974,25 @@ class InstallTest(Case):
                 text = f.read()
             self.assertIn('.TH "%s" "1"' % page, text)
             self.assertIn('.SH NAME', text)
+        # man finds the pages beside the prefix's bin on PATH, or through MANPATH; a MANPATH of the
+        # prefix's pages and the system's (the empty entry) finds both.
+        for env in [{'PATH': os.path.join(prefix, 'bin') + ':' + os.environ['PATH']},
+                    {'MANPATH': os.path.join(prefix, 'share', 'man') + ':'}]:
+            with self.subTest(env=env):
+                found = subprocess.run(['man', '-w', 'winbriv-pack'], capture_output=True, text=True,
+                                       env=dict(os.environ, **env))
+                self.assertEqual(found.stdout.strip(), os.path.join(prefix, 'share', 'man', 'man1', 'winbriv-pack.1'),
+                                 found.stderr)
+        # file(1) names packed and stored files with the installed magic.
+        subprocess.run([os.environ['MAKE_FIXTURES'], self.dir], check=True, env=dict(os.environ, **SANITIZERS))
+        magic = os.path.join(prefix, 'share', 'winbriv', 'magic')
+        for name, kind in [('plain.kvt', 'Winbriv packed file (kvt!, LZSS-compressed)'),
+                           ('stored.kvt', 'Winbriv stored file (kvt., uncompressed)')]:
+            named = subprocess.run(['file', '-b', '-m', magic, self.path(name)], capture_output=True, text=True)
+            self.assertEqual(named.stdout.strip(), kind, named.stderr)
+            mime = subprocess.run(['file', '-b', '--mime-type', '-m', magic, self.path(name)], capture_output=True,
+                                  text=True)
+            self.assertEqual(mime.stdout.strip(), 'application/x-winbriv-' + kind.split()[1])
 
 
 class CorpusTest(Case):

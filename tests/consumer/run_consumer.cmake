@@ -30,6 +30,33 @@ step("the consumer does not configure against the installed package"
 step("the consumer or the headers do not build against the installed package"
      COMMAND ${CMAKE_COMMAND} --build ${WORK}/build)
 
+# The version check: the release itself is found, the minor release before it is not (before 1.0 a
+# minor release may break the interface), nor the next major one.
+file(READ ${BUILD}/winbrivConfigVersion.cmake version_text)
+string(REGEX MATCH "set\\(PACKAGE_VERSION \"([0-9]+)\\.([0-9]+)\\.([0-9]+)\"\\)" found "${version_text}")
+set(major ${CMAKE_MATCH_1})
+set(minor ${CMAKE_MATCH_2})
+math(EXPR next_major "${major} + 1")
+set(wanted_versions "${major}.${minor}:found" "${next_major}.0:refused")
+if(minor GREATER 0)
+  math(EXPR previous_minor "${minor} - 1")
+  list(APPEND wanted_versions "${major}.${previous_minor}:refused")
+endif()
+foreach(wanted IN LISTS wanted_versions)
+  string(REPLACE ":" ";" wanted "${wanted}")
+  list(GET wanted 0 version)
+  list(GET wanted 1 expected)
+  file(WRITE ${WORK}/version-${version}/CMakeLists.txt
+       "cmake_minimum_required(VERSION 3.25)\nproject(version_check LANGUAGES NONE)\n"
+       "find_package(winbriv ${version} REQUIRED)\n")
+  execute_process(COMMAND ${CMAKE_COMMAND} -S ${WORK}/version-${version} -B ${WORK}/version-${version}/build
+                          -DCMAKE_PREFIX_PATH=${prefix} RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+  if((expected STREQUAL "found") AND NOT (rc EQUAL 0) OR (expected STREQUAL "refused") AND (rc EQUAL 0))
+    file(REMOVE_RECURSE ${WORK})
+    message(FATAL_ERROR "find_package(winbriv ${version}) should have ${expected} the installed ${major}.${minor}")
+  endif()
+endforeach()
+
 # pkg-config: the package's flags alone, and SDL2's for the window game.
 step("pkg-config does not know the installed package"
      COMMAND ${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${prefix}/${LIBDIR}/pkgconfig

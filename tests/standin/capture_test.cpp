@@ -6,6 +6,7 @@
 #include <gif_lib.h>
 #include <png.h>
 
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 
@@ -123,32 +124,73 @@ TEST_F(Capture, GifHasEachFrameWithItsColoursAndTiming) {
     GifFileType *gif = DGifOpenFileName(file.c_str(), &error);
     ASSERT_NE(gif, nullptr) << GifErrorString(error);
     ASSERT_EQ(DGifSlurp(gif), GIF_OK) << GifErrorString(gif->Error);
-    ASSERT_EQ(gif->ImageCount, 5);
     // Frames: two flips 3 blanks apart (5/100 s), the palette change 60 blanks later (100/100 s), a flip
-    // in the same blank (the shortest delay, 2/100 s, puts the GIF 2/100 s behind the clock), a flip one
-    // blank (1.67/100 s) later (the GIF is still behind: 2/100 s again), and the last frame (1 s).
-    const int delays[] = {5, 100, 2, 2, 100};
+    // in the same blank (left out: it would show for no time at all), a flip one blank after the change
+    // (1.67/100 s, rounded to 2/100 s) and the last frame (1 s).
+    ASSERT_EQ(gif->ImageCount, 4);
+    const size_t shown[] = {0, 1, 2, 4};
+    const int delays[] = {5, 100, 2, 100};
     for (int i = 0; i < gif->ImageCount; ++i) {
         SCOPED_TRACE(i);
         GraphicsControlBlock control;
         ASSERT_EQ(DGifSavedExtensionToGCB(gif, i, &control), GIF_OK);
         EXPECT_EQ(control.DelayTime, delays[i]);
+        const standin::Frame &frame = frames[shown[i]];
         const SavedImage &image = gif->SavedImages[i];
         ASSERT_EQ(image.ImageDesc.Width, kW);
         ASSERT_EQ(image.ImageDesc.Height, kH);
         ASSERT_NE(image.ImageDesc.ColorMap, nullptr) << "each frame has its own colours";
         ASSERT_EQ(image.ImageDesc.ColorMap->ColorCount, 256);
-        EXPECT_EQ(std::vector<uint8_t>(image.RasterBits, image.RasterBits + kW * kH), frames[i].pixels);
+        EXPECT_EQ(std::vector<uint8_t>(image.RasterBits, image.RasterBits + kW * kH), frame.pixels);
         const GifColorType first = image.ImageDesc.ColorMap->Colors[0];
-        EXPECT_EQ(first.Red, frames[i].palette[0].peRed);
-        EXPECT_EQ(first.Blue, frames[i].palette[0].peBlue);
-        EXPECT_EQ(image.ImageDesc.ColorMap->Colors[200].Green, frames[i].palette[200].peGreen);
+        EXPECT_EQ(first.Red, frame.palette[0].peRed);
+        EXPECT_EQ(first.Blue, frame.palette[0].peBlue);
+        EXPECT_EQ(image.ImageDesc.ColorMap->Colors[200].Green, frame.palette[200].peGreen);
     }
     EXPECT_EQ(gif->SavedImages[1].ImageDesc.ColorMap->Colors[0].Blue, 255);
     EXPECT_EQ(gif->SavedImages[2].ImageDesc.ColorMap->Colors[0].Blue, 128) << "the grey of the change";
     DGifCloseFile(gif, &error);
 
     EXPECT_FALSE(standin::write_gif({}, path("empty.gif")));
+}
+
+// Flips in every blank come faster than a GIF shows frames: the GIF leaves some out and keeps the
+// display's clock, each frame it shows starting within 1/100 s of its blank's time.
+TEST_F(Capture, GifKeepsTheClockOfFastFlips) {
+    set_mode(kW, kH);
+    attach_palette();
+    standin::set_capture(true);
+    show(0);
+    for (int flip = 1; flip <= 120; ++flip) {
+        wait_blanks(1);
+        show(flip);
+    }
+    const std::vector<standin::Frame> &frames = standin::captured_frames();
+    ASSERT_EQ(frames.size(), 121u);
+    const std::string file = path("fast.gif");
+    ASSERT_TRUE(standin::write_gif(frames, file));
+
+    int error = 0;
+    GifFileType *gif = DGifOpenFileName(file.c_str(), &error);
+    ASSERT_NE(gif, nullptr) << GifErrorString(error);
+    ASSERT_EQ(DGifSlurp(gif), GIF_OK) << GifErrorString(gif->Error);
+    ASSERT_GT(gif->ImageCount, 60) << "most frames are kept";
+    int elapsed = 0; // hundredths of a second from the first frame to the one being read
+    for (int i = 0; i < gif->ImageCount; ++i) {
+        SCOPED_TRACE(i);
+        GraphicsControlBlock control;
+        ASSERT_EQ(DGifSavedExtensionToGCB(gif, i, &control), GIF_OK);
+        EXPECT_GE(control.DelayTime, 2);
+        // The frame shown is the one of the display at this time: its picture is the seed of its flip.
+        const int flip = static_cast<int>(std::lround(elapsed * 0.6));
+        std::vector<uint8_t> picture = pattern(kW, kH);
+        for (uint8_t &p : picture) p = static_cast<uint8_t>(p + flip);
+        EXPECT_TRUE(std::equal(picture.begin(), picture.end(), gif->SavedImages[i].RasterBits))
+            << "not the frame of flip " << flip;
+        if (i + 1 < gif->ImageCount) elapsed += control.DelayTime;
+    }
+    EXPECT_NEAR(elapsed, 200, 1) << "120 blanks at 60 Hz: 2 s";
+    DGifCloseFile(gif, &error);
 }
 
 } // namespace

@@ -25,10 +25,10 @@ need_packages() {
 
 # Packages of the native build and its tests (libimagequant and scdoc: the winbriv command and its manual).
 NATIVE_PACKAGES=(cmake ninja-build g++ libgtest-dev libsdl2-dev libpng-dev libgif-dev libimagequant-dev scdoc)
-# Packages of the native tests that check files against other image tools (Pillow, ImageMagick),
-# build programs with the installed package's pkg-config flags, and press keys in SDL windows on Xvfb
-# (and close them, from a small X client).
-TEST_TOOL_PACKAGES=(python3-pil imagemagick pkgconf xvfb xdotool libx11-dev)
+# Packages of the native tests that check files against other image tools (Pillow, ImageMagick, netpbm)
+# and file(1), find the installed manual pages with man, build programs with the installed package's
+# pkg-config flags, and press keys in SDL windows on Xvfb (and close them, from a small X client).
+TEST_TOOL_PACKAGES=(python3-pil imagemagick netpbm file man-db pkgconf xvfb xdotool libx11-dev)
 # Packages of the benchmarks (the peers beside the library and the command).
 BENCH_PACKAGES=(libbenchmark-dev zlib1g-dev liblz4-dev libsdl2-image-dev gzip python3-pil)
 # Packages of the fuzz build (clang with libFuzzer and the sanitizer runtimes).

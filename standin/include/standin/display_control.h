@@ -118,7 +118,8 @@ void set_capture(bool on);
 const std::vector<Frame> &captured_frames();
 void clear_captured_frames();
 // Writes a frame as an 8-bit PNG (palette image), or frames as an animated GIF in which each frame
-// lasts from its vblank to the next one's at 60 Hz (the last 1 s). False on failure.
+// lasts from its vblank to the next one's at 60 Hz (the last 1 s; frames less than 2/100 s apart are
+// thinned out so that the GIF keeps the display's clock). False on failure.
 bool write_png(const Frame &frame, const std::string &path);
 bool write_gif(const std::vector<Frame> &frames, const std::string &path);
 
