@@ -149,7 +149,7 @@ void print_summary(const RatioReporter &reporter, const std::vector<DataSet> &se
     std::printf("\nCompressed size / original (smaller is better)\n");
     for (const DataSet &s : sets) {
         double size = static_cast<double>(s.size);
-        std::printf("  %-8s %5.2f MiB: winbriv pack %.3f, gzip -6 %.3f; winbriv / gzip %.2f\n",
+        std::printf("  %-10s %5.2f MiB: winbriv pack %.3f, gzip -6 %.3f; winbriv / gzip %.2f\n",
                     s.name.c_str(), size / kMiB, static_cast<double>(s.packed_size) / size,
                     static_cast<double>(s.gzip_size) / size,
                     static_cast<double>(s.packed_size) / static_cast<double>(s.gzip_size));

@@ -415,7 +415,7 @@ void print_summary(const RatioReporter &reporter, const std::vector<DataSet> &se
     std::printf("\nCompressed size / original (smaller is better)\n");
     for (const DataSet &s : sets) {
         double size = static_cast<double>(s.data.size());
-        std::printf("  %-8s %5.2f MiB: packed %.3f, zlib-6 %.3f, LZ4HC %.3f; packed / zlib-6 %.2f\n",
+        std::printf("  %-10s %5.2f MiB: packed %.3f, zlib-6 %.3f, LZ4HC %.3f; packed / zlib-6 %.2f\n",
                     s.name.c_str(), size / kMiB, s.packed_size / size, s.zlib_size / size, s.lz4_size / size,
                     static_cast<double>(s.packed_size) / static_cast<double>(s.zlib_size));
     }
@@ -444,7 +444,9 @@ int main(int argc, char **argv) {
     ScratchDir dir;
     std::vector<DataSet> sets;
     for (NamedData &d : benchmark_corpus()) sets.push_back(make_set(dir, d.name, std::move(d.data)));
-    const DataSet *mixed = &sets[0];
+    // Plain reading and writing use the generated mixed set, as before the real corpus came.
+    const DataSet *mixed =
+        &*std::find_if(sets.begin(), sets.end(), [](const DataSet &s) { return s.name == "gen-mixed"; });
 
     auto ms = benchmark::kMillisecond;
     benchmark::RegisterBenchmark("plain/pack_getc", plain_pack_getc, mixed)->Unit(ms);
