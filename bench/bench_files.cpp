@@ -90,8 +90,8 @@ std::vector<NamedData> generated_corpus() {
     return sets;
 }
 
-std::vector<NamedData> benchmark_corpus() {
-    std::vector<NamedData> sets = real_corpus(real_corpus_dir());
+std::vector<NamedData> benchmark_corpus(const std::string &real_dir) {
+    std::vector<NamedData> sets = real_corpus(real_dir);
     for (NamedData &set : generated_corpus()) sets.push_back(std::move(set));
     return sets;
 }

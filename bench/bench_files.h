@@ -38,5 +38,5 @@ std::string real_corpus_dir();
 // is missing.
 std::vector<NamedData> real_corpus(const std::string &dir);
 std::vector<NamedData> generated_corpus();
-// Both, the real corpus first.
-std::vector<NamedData> benchmark_corpus();
+// Both, the real corpus (from `real_dir`) first.
+std::vector<NamedData> benchmark_corpus(const std::string &real_dir = real_corpus_dir());

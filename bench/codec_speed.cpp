@@ -4,7 +4,8 @@
 // in MB/s (10^6 bytes) of uncompressed data, on the real corpus and the generated sets. bench/codec_ratio.py
 // runs the native program and the web one under Node on the same data and prints their ratios.
 //
-// Usage: winbriv_codec_speed [RUNS]   prints one "SET pack|unpack MB/s" line per figure
+// Usage: winbriv_codec_speed [RUNS [CORPUS_DIR]]   prints one "SET pack|unpack MB/s" line per figure;
+// CORPUS_DIR is the real corpus's directory (the web build sees no environment variable)
 #include "bench_files.h"
 #include "bytes.h"
 #include "winbriv.h"
@@ -65,7 +66,7 @@ template <typename Step> double best_of(int runs, Step step) {
 
 int main(int argc, char **argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    const std::vector<NamedData> sets = benchmark_corpus();
+    const std::vector<NamedData> sets = benchmark_corpus(argc > 2 ? argv[2] : real_corpus_dir());
     ScratchDir dir;
     for (const NamedData &set : sets) {
         const std::string path = dir.path(set.name + ".kvt");
