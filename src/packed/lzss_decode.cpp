@@ -203,10 +203,12 @@ int lzss_decode_block(PackStream *parent, LzssUnpackState *s, int n, uint8_t *ou
             // The ring position of o, less one, is o's address plus this, modulo 4096.
             const uintptr_t ring_offset =
                 static_cast<uintptr_t>(start_pos - 1) - reinterpret_cast<uintptr_t>(out);
+            unsigned flags; // the group's flag byte
+            int left;       // items of the group not yet decoded
             do {
-                unsigned flags = *p++;
+                flags = *p++;
                 unsigned bits = flags; // bits of 1: literals
-                int left = 8;          // items of the group not yet decoded
+                left = 8;
                 for (;;) {
                     if (o >= last_unit) break;
                     int run = __builtin_ctz(~bits); // at most left: ~bits has a 1 above the items left
@@ -248,14 +250,14 @@ int lzss_decode_block(PackStream *parent, LzssUnpackState *s, int n, uint8_t *ou
                     bits >>= 1;
                     if (--left == 0) break;
                 }
-                // The state the byte steps leave after the group's last decoded item, or before it.
-                if (left == 8) {
-                    --p;
-                    break;
-                }
-                flag_bits = (flags | 0xFF00) >> (7 - left);
                 if (left != 0) break;
             } while (p < last_group);
+            // The state the byte steps leave after the group's last decoded item; a group not begun
+            // leaves its flag byte for them to read.
+            if (left == 8)
+                --p;
+            else
+                flag_bits = (flags | 0xFF00) >> (7 - left);
             in.count -= static_cast<int>(p - in.cursor);
             in.cursor = const_cast<unsigned char *>(p);
             produced = static_cast<int>(o - out);
