@@ -13,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -200,7 +202,8 @@ int main(int argc, char **argv) {
                            "bytes_per_second");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     print_summary(reporter, sets);
-    print_memory(dir, sets.front());
+    print_memory(
+        dir, *std::find_if(sets.begin(), sets.end(), [](const DataSet &s) { return s.name == "gen-mixed"; }));
     benchmark::Shutdown();
     return 0;
 }
