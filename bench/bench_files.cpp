@@ -57,13 +57,41 @@ int64_t file_size(const std::string &path) {
     return error ? -1 : static_cast<int64_t>(size);
 }
 
-std::vector<NamedData> benchmark_corpus() {
+std::string real_corpus_dir() {
+    const char *dir = std::getenv("WINBRIV_REAL_CORPUS");
+    return dir != nullptr && *dir != '\0' ? dir : WINBRIV_REAL_CORPUS_DIR;
+}
+
+std::vector<NamedData> real_corpus(const std::string &dir) {
+    std::vector<NamedData> sets;
+    for (const char *name : {"text.txt", "program", "library", "docs.tar", "pixels", "image.pcx"}) {
+        const std::string path = dir + "/" + name;
+        if (file_size(path) <= 0) {
+            std::fprintf(stderr,
+                         "The real corpus has no %s. Make it with\n"
+                         "  cmake --build build/native-release --target winbriv_bench_corpus\n"
+                         "or bench/make-real-corpus.sh DIR with WINBRIV_REAL_CORPUS=DIR.\n",
+                         path.c_str());
+            std::exit(1);
+        }
+        sets.push_back({name, read_file(path)});
+    }
+    return sets;
+}
+
+std::vector<NamedData> generated_corpus() {
     constexpr size_t kMiB = 1024 * 1024;
     std::vector<NamedData> sets;
-    sets.push_back({"mixed", mixed_bytes(4 * kMiB, 1)});
-    sets.push_back({"text", text_bytes(3 * kMiB, 2)});
-    sets.push_back({"binary", binary_bytes(3 * kMiB, 3)});
-    sets.push_back({"image", image_bytes(2048, 1536, 4)});
-    sets.push_back({"dither", dither_bytes(1024, 1024, 5)});
+    sets.push_back({"gen-mixed", mixed_bytes(4 * kMiB, 1)});
+    sets.push_back({"gen-text", text_bytes(3 * kMiB, 2)});
+    sets.push_back({"gen-binary", binary_bytes(3 * kMiB, 3)});
+    sets.push_back({"gen-image", image_bytes(2048, 1536, 4)});
+    sets.push_back({"gen-dither", dither_bytes(1024, 1024, 5)});
+    return sets;
+}
+
+std::vector<NamedData> benchmark_corpus(const std::string &real_dir) {
+    std::vector<NamedData> sets = real_corpus(real_dir);
+    for (NamedData &set : generated_corpus()) sets.push_back(std::move(set));
     return sets;
 }

@@ -24,9 +24,19 @@ class ScratchDir {
 // The size of a file in bytes, or -1 when it cannot be found.
 int64_t file_size(const std::string &path);
 
-// The benchmark corpus: data sets made by the tests' generators, the same every run (bench/README.md).
+// The benchmark corpus (bench/README.md): the real corpus first, files of Debian's packages that
+// bench/make-real-corpus.sh gathered into a directory, then the data sets made by the tests' generators,
+// the same every run, named "gen-...".
 struct NamedData {
     std::string name;
     Bytes data;
 };
-std::vector<NamedData> benchmark_corpus();
+// The directory of the real corpus: $WINBRIV_REAL_CORPUS, else the one the build's winbriv_bench_corpus
+// target makes.
+std::string real_corpus_dir();
+// The real corpus's sets from `dir`; ends the program with a message saying how to make them when one
+// is missing.
+std::vector<NamedData> real_corpus(const std::string &dir);
+std::vector<NamedData> generated_corpus();
+// Both, the real corpus (from `real_dir`) first.
+std::vector<NamedData> benchmark_corpus(const std::string &real_dir = real_corpus_dir());

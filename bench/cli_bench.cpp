@@ -13,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -149,7 +151,7 @@ void print_summary(const RatioReporter &reporter, const std::vector<DataSet> &se
     std::printf("\nCompressed size / original (smaller is better)\n");
     for (const DataSet &s : sets) {
         double size = static_cast<double>(s.size);
-        std::printf("  %-8s %5.2f MiB: winbriv pack %.3f, gzip -6 %.3f; winbriv / gzip %.2f\n",
+        std::printf("  %-10s %5.2f MiB: winbriv pack %.3f, gzip -6 %.3f; winbriv / gzip %.2f\n",
                     s.name.c_str(), size / kMiB, static_cast<double>(s.packed_size) / size,
                     static_cast<double>(s.gzip_size) / size,
                     static_cast<double>(s.packed_size) / static_cast<double>(s.gzip_size));
@@ -200,7 +202,8 @@ int main(int argc, char **argv) {
                            "bytes_per_second");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     print_summary(reporter, sets);
-    print_memory(dir, sets.front());
+    print_memory(
+        dir, *std::find_if(sets.begin(), sets.end(), [](const DataSet &s) { return s.name == "gen-mixed"; }));
     benchmark::Shutdown();
     return 0;
 }

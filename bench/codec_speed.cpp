@@ -1,10 +1,11 @@
 // The packed-file codec's speed on the benchmark's data, as a plain program that builds natively and for
 // the web alike (Google Benchmark has no web build): pack_fwrite of each data set into a "wp" file in
 // 4096-byte pieces, and pack_fread of it back ("rp") in 4096-byte blocks, each the best of several runs,
-// in MB/s (10^6 bytes) of uncompressed data. bench/codec_ratio.py runs the native program and the web
-// one under Node on the same data and prints their ratios.
+// in MB/s (10^6 bytes) of uncompressed data, on the real corpus and the generated sets. bench/codec_ratio.py
+// runs the native program and the web one under Node on the same data and prints their ratios.
 //
-// Usage: winbriv_codec_speed [RUNS]   prints one "SET pack|unpack MB/s" line per figure
+// Usage: winbriv_codec_speed [RUNS [CORPUS_DIR]]   prints one "SET pack|unpack MB/s" line per figure;
+// CORPUS_DIR is the real corpus's directory (the web build sees no environment variable)
 #include "bench_files.h"
 #include "bytes.h"
 #include "winbriv.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr size_t kMiB = 1024 * 1024;
 constexpr int kPiece = 4096;
 
 using Clock = std::chrono::steady_clock;
@@ -66,25 +66,17 @@ template <typename Step> double best_of(int runs, Step step) {
 
 int main(int argc, char **argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    struct Set {
-        const char *name;
-        Bytes data;
-    };
-    const Set sets[] = {{"mixed", mixed_bytes(4 * kMiB, 1)},
-                        {"text", text_bytes(3 * kMiB, 2)},
-                        {"binary", binary_bytes(3 * kMiB, 3)},
-                        {"image", image_bytes(2048, 1536, 4)},
-                        {"dither", dither_bytes(1024, 1024, 5)}};
+    const std::vector<NamedData> sets = benchmark_corpus(argc > 2 ? argv[2] : real_corpus_dir());
     ScratchDir dir;
-    for (const Set &set : sets) {
-        const std::string path = dir.path(std::string(set.name) + ".kvt");
+    for (const NamedData &set : sets) {
+        const std::string path = dir.path(set.name + ".kvt");
         const double megabytes = static_cast<double>(set.data.size()) / 1e6;
         const double pack_seconds = best_of(runs, [&] { pack(path, set.data); });
         Bytes back(set.data.size());
         const double unpack_seconds = best_of(runs, [&] { unpack(path, &back); });
-        if (back != set.data) fail(std::string("the packed ") + set.name + " set does not read back");
-        std::printf("%s pack %.1f\n%s unpack %.1f\n", set.name, megabytes / pack_seconds, set.name,
-                    megabytes / unpack_seconds);
+        if (back != set.data) fail("the packed " + set.name + " set does not read back");
+        std::printf("%s pack %.1f\n%s unpack %.1f\n", set.name.c_str(), megabytes / pack_seconds,
+                    set.name.c_str(), megabytes / unpack_seconds);
     }
     return 0;
 }

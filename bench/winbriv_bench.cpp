@@ -1,12 +1,14 @@
 // Throughput of the packed-file streams beside their peers, all on the same data in one run:
 //   plain/...   reading a cached plain file byte by byte and in blocks, against stdio;
-//   unpack/...  reading a packed file, against zlib inflate (level 6) and LZ4 decoding (LZ4HC data);
+//   unpack/...  reading a packed file, against zlib inflate (level 6), LZ4 decoding (LZ4HC data) and
+//               the library's decoder as it was before its run-of-literals and period copies;
 //   pack/...    writing a packed file, against zlib deflate at level 6, LZ4HC at its default level,
 //               and the library's encoder as it was before its rewrite ("previous", same bytes).
 // After the runs a summary gives each pair's speeds and their ratio (ours / peer, above 1 is faster),
 // and the compressed sizes of the codecs for each data set.
 #include "bench_files.h"
 #include "bytes.h"
+#include "previous_lzss_decoder.h"
 #include "previous_lzss_encoder.h"
 #include "ratio_reporter.h"
 #include "winbriv.h"
@@ -87,6 +89,27 @@ Bytes unpack_file(const std::string &path) {
     return out;
 }
 
+// A packed file read as a "rp" stream reads it, but by the previous decoder: the magic, then blocks of
+// up to 4096 bytes decoded into a buffer of the stream's size and copied out, into `out` (room for all).
+size_t unpack_file_previous(const std::string &path, uint8_t *out, size_t room) {
+    PackStream *f = pack_fopen(path.c_str(), "r");
+    if (f == nullptr) return 0;
+    size_t n = 0;
+    previous::UnpackState *state = previous::unpack_state_create();
+    if (state != nullptr && pack_mgetl(f) == kPackedMagic) {
+        uint8_t block[4096];
+        int got;
+        while (n < room && (got = previous::decode_block(
+                                f, state, static_cast<int>(std::min(room - n, sizeof block)), block)) > 0) {
+            std::memcpy(out + n, block, static_cast<size_t>(got));
+            n += static_cast<size_t>(got);
+        }
+    }
+    std::free(state);
+    pack_fclose(f);
+    return n;
+}
+
 // Writes the files of a set and checks that every codec gives the data back, and that the previous
 // encoder writes the same packed file as the library.
 DataSet make_set(const ScratchDir &dir, const std::string &name, Bytes data) {
@@ -103,6 +126,10 @@ DataSet make_set(const ScratchDir &dir, const std::string &name, Bytes data) {
     if (unpack_file(s.packed_path) != s.data) fail("packed round trip differs for " + name);
     if (!pack_file_previous(s.out_path, s.data)) fail("cannot pack " + s.out_path);
     if (read_file(s.out_path) != read_file(s.packed_path)) fail("the encoders' files differ for " + name);
+    Bytes previous_data(s.data.size() + 1);
+    if (unpack_file_previous(s.packed_path, previous_data.data(), previous_data.size()) != s.data.size() ||
+        !std::equal(s.data.begin(), s.data.end(), previous_data.begin()))
+        fail("the previous decoder reads " + name + " otherwise");
 
     uLongf zlen = compressBound(s.data.size());
     Bytes z(zlen);
@@ -286,6 +313,18 @@ void unpack_pack_fread(benchmark::State &st, const DataSet *s) {
     set_bytes(st, s->data.size());
 }
 
+// The same file by the previous decoder, as a "rp" stream would drive it.
+void unpack_previous(benchmark::State &st, const DataSet *s) {
+    Bytes out(s->data.size());
+    for (auto _ : st) {
+        size_t n = unpack_file_previous(s->packed_path, out.data(), out.size());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+        if (n != s->data.size()) st.SkipWithError("short read");
+    }
+    set_bytes(st, s->data.size());
+}
+
 void unpack_inflate(benchmark::State &st, const DataSet *s) {
     Bytes in(static_cast<size_t>(s->zlib_size));
     Bytes out(s->data.size());
@@ -399,6 +438,9 @@ void print_summary(const RatioReporter &reporter, const std::vector<DataSet> &se
                              "unpack/" + s.name + "/inflate", 1e6, "MB/s");
         reporter.print_ratio("packed read / LZ4 decode (" + s.name + ")", "unpack/" + s.name + "/pack_fread",
                              "unpack/" + s.name + "/lz4", 1e6, "MB/s");
+        reporter.print_ratio("packed read / previous decoder (" + s.name + ")",
+                             "unpack/" + s.name + "/pack_fread", "unpack/" + s.name + "/previous", 1e6,
+                             "MB/s");
     }
     for (const DataSet &s : sets) {
         const std::string pack = "pack/" + s.name + "/";
@@ -415,7 +457,7 @@ void print_summary(const RatioReporter &reporter, const std::vector<DataSet> &se
     std::printf("\nCompressed size / original (smaller is better)\n");
     for (const DataSet &s : sets) {
         double size = static_cast<double>(s.data.size());
-        std::printf("  %-8s %5.2f MiB: packed %.3f, zlib-6 %.3f, LZ4HC %.3f; packed / zlib-6 %.2f\n",
+        std::printf("  %-10s %5.2f MiB: packed %.3f, zlib-6 %.3f, LZ4HC %.3f; packed / zlib-6 %.2f\n",
                     s.name.c_str(), size / kMiB, s.packed_size / size, s.zlib_size / size, s.lz4_size / size,
                     static_cast<double>(s.packed_size) / static_cast<double>(s.zlib_size));
     }
@@ -444,7 +486,9 @@ int main(int argc, char **argv) {
     ScratchDir dir;
     std::vector<DataSet> sets;
     for (NamedData &d : benchmark_corpus()) sets.push_back(make_set(dir, d.name, std::move(d.data)));
-    const DataSet *mixed = &sets[0];
+    // Plain reading and writing use the generated mixed set, as before the real corpus came.
+    const DataSet *mixed =
+        &*std::find_if(sets.begin(), sets.end(), [](const DataSet &s) { return s.name == "gen-mixed"; });
 
     auto ms = benchmark::kMillisecond;
     benchmark::RegisterBenchmark("plain/pack_getc", plain_pack_getc, mixed)->Unit(ms);
@@ -465,6 +509,8 @@ int main(int argc, char **argv) {
             ->Unit(ms);
     for (const DataSet &s : sets) {
         benchmark::RegisterBenchmark(("unpack/" + s.name + "/pack_fread").c_str(), unpack_pack_fread, &s)
+            ->Unit(ms);
+        benchmark::RegisterBenchmark(("unpack/" + s.name + "/previous").c_str(), unpack_previous, &s)
             ->Unit(ms);
         benchmark::RegisterBenchmark(("unpack/" + s.name + "/inflate").c_str(), unpack_inflate, &s)->Unit(ms);
         benchmark::RegisterBenchmark(("unpack/" + s.name + "/lz4").c_str(), unpack_lz4, &s)->Unit(ms);

@@ -6,7 +6,10 @@
 // and the byte d before output byte k is out[k - d] when k >= d, else the ring's byte at k - d
 // counted from the call's first position. Only at the end are the newest output bytes written into
 // the ring. While the parent's buffer holds a longest group and the output has room for a run of
-// literals and a longest match, whole items decode without a test per byte.
+// literals and a longest match, whole items decode without a test per byte, and with few branches the
+// data decide: a run of literals is copied 8 bytes at once whatever its length, a match's source (ring
+// or output) is picked by a mask, and a match that overlaps its own output (distance below 8) is built
+// from its period in registers. Every store of this path lies within the room it checked first.
 #include "packed.h"
 
 #include "platform/crt.h"
@@ -15,7 +18,7 @@
 
 namespace {
 
-constexpr int kGroupReach = 23;                       // input bytes a group may read: 8 from a literal at 15
+constexpr int kGroupReach = 23;                       // input bytes a group may read: 8 from an item at 15
 constexpr int kUnitOutput = 8 + kMaxMatch;            // the most a run of literals and a match store
 constexpr int kLastWholeRead = kRingSize - kMaxMatch; // the last ring index an 18-byte read may start at
 
@@ -78,12 +81,45 @@ inline void copy_steps(uint8_t *to, const uint8_t *from) {
     std::memcpy(to + 16, &tail, 2);
 }
 
-// A match's 18 bytes from d = 1: its byte repeated.
-inline void fill(uint8_t *to, uint8_t c) {
-    uint64_t word = c * UINT64_C(0x0101010101010101);
-    std::memcpy(to, &word, 8);
-    std::memcpy(to + 8, &word, 8);
-    std::memcpy(to + 16, &word, 2);
+// The 8 bytes of a match at distance d (1..7) that begin `phase` bytes into its period: the d bytes
+// before the match, in `before`'s low bytes as loaded (the byte just before the match highest), turned
+// to start at the phase and repeated, by doubling the valid part until it fills the word. The byte
+// order is the processor's: the word is stored as it was loaded.
+inline uint64_t period_word(uint64_t before, int d, int phase) {
+    const int bits = 8 * d;
+    const uint64_t mask = (UINT64_C(1) << bits) - 1;
+    const uint64_t period = before & mask;
+    uint64_t word = ((period >> (8 * phase)) | (period << (bits - 8 * phase))) & mask;
+    word |= word << bits;                                        // 2d bytes
+    word |= (word << ((2 * bits) & 63)) & (0 - uint64_t{d < 4}); // 4d: d = 2, 3 need it
+    word |= (word << ((4 * bits) & 63)) & (0 - uint64_t{d < 2}); // 8d: d = 1
+    return word;
+}
+
+// A match's 18 bytes from 1 <= d < 8: the period built in registers and stored in three words, so no
+// load waits for the match's own stores. 8 % d and 16 % d for d = 1..7.
+constexpr uint8_t kPhaseAt8[8] = {0, 0, 0, 2, 0, 3, 2, 1};
+constexpr uint8_t kPhaseAt16[8] = {0, 0, 0, 1, 0, 1, 4, 2};
+
+inline void copy_period(uint8_t *to, const uint8_t *from, int d) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    for (int i = 0; i < kMaxMatch; ++i) to[i] = from[i]; // the words above assume little-endian order
+#else
+    uint64_t before;
+    std::memcpy(&before, from, 8); // from + d is `to`: the bytes past the period are masked off
+    const uint64_t w0 = period_word(before, d, 0);
+    std::memcpy(to, &w0, 8);
+    if (kPhaseAt8[d] == 0) {
+        // d = 1, 2, 4 (the common ones: runs of a byte, of a pair): every word is the first.
+        std::memcpy(to + 8, &w0, 8);
+        std::memcpy(to + 16, &w0, 2);
+        return;
+    }
+    const uint64_t w1 = period_word(before, d, kPhaseAt8[d]);
+    const uint64_t w2 = period_word(before, d, kPhaseAt16[d]);
+    std::memcpy(to + 8, &w1, 8);
+    std::memcpy(to + 16, &w2, 2);
+#endif
 }
 
 // Copies n bytes in 16-byte pieces. Not memcpy: for a copy this long the C library may use the
@@ -146,65 +182,82 @@ int lzss_decode_block(PackStream *parent, LzssUnpackState *s, int n, uint8_t *ou
     }
 
     for (;;) {
-        // Whole items, a run of literals and a match at a time. Bounds: a group starts only while its
-        // at most 17 bytes are all in the parent's buffer before its last byte (count > 23), so they
-        // are taken exactly as the byte steps would take them, and reading 8 bytes at any literal
-        // stays inside the buffer. A run and a match give at most 26 bytes and store at most 26 from
-        // where the run starts, so while more than 26 bytes of room remain no store passes out[n - 1]
-        // and no item reaches n, where the byte steps would stop. An 18-byte read from the output
-        // ends before the match's own store does; one from the ring is made only when it does not wrap
-        // and the match's bytes all precede out[0], else the match goes byte by byte.
+        // Whole items, a run of literals and a match at a time. The run, often empty, is taken
+        // without a test of whether there is one: 8 bytes are copied and the run's length kept.
+        //
+        // Bounds: a group starts only while its at most 17 bytes are all in the parent's buffer
+        // before its last byte (count > 23), so they are taken exactly as the byte steps would take
+        // them, and reading 8 bytes at any item stays inside the buffer. A run and a match give at
+        // most 26 bytes and store at most 26 from where the run starts, so while more than 26 bytes
+        // of room remain no store passes out[n - 1] and no item reaches n, where the byte steps would
+        // stop. A match's 18-byte read from the output ends before its own store does, or reads only
+        // bytes its own earlier stores made (distance 8 or more), or none (below 8, built in
+        // registers); one from the ring is made only when it does not wrap and the match's bytes all
+        // precede out[0], else the match goes byte by byte.
         if ((flag_bits & 0x200) == 0 && in.count > kGroupReach && n - produced > kUnitOutput) {
             const uint8_t *p = in.cursor;
             const uint8_t *const last_group = in.cursor + (in.count - kGroupReach); // p below it
             const uint8_t *last_match = nullptr;
             uint8_t *o = out + produced;
             uint8_t *const last_unit = out + (n - kUnitOutput); // o below it
+            // The ring position of o, less one, is o's address plus this, modulo 4096.
+            const uintptr_t ring_offset =
+                static_cast<uintptr_t>(start_pos - 1) - reinterpret_cast<uintptr_t>(out);
+            unsigned flags; // the group's flag byte
+            int left;       // items of the group not yet decoded
             do {
-                unsigned flags = *p++;
+                flags = *p++;
                 unsigned bits = flags; // bits of 1: literals
-                int left = 8;          // items of the group not yet decoded
-                do {
+                left = 8;
+                for (;;) {
                     if (o >= last_unit) break;
-                    if (bits & 1) {
-                        int run = __builtin_ctz(~bits); // at most left: ~bits has a 1 above the items left
-                        copy_literals(o, p);
-                        o += run;
-                        p += run;
-                        bits >>= run;
-                        if ((left -= run) == 0) break;
-                    }
+                    int run = __builtin_ctz(~bits); // at most left: ~bits has a 1 above the items left
+                    copy_literals(o, p);
+                    o += run;
+                    p += run;
+                    bits >>= run;
+                    if ((left -= run) == 0) break;
 
                     int pos = p[0] | ((p[1] & 0xF0) << 4);
                     int length = (p[1] & 0x0F) + kThreshold + 1;
                     last_match = p;
                     p += 2;
                     int k = static_cast<int>(o - out);
-                    int dist = distance(pos, start_pos + k);
+                    int dist =
+                        static_cast<int>((reinterpret_cast<uintptr_t>(o) + ring_offset - pos) & kRingMask) +
+                        1;
+                    // The source: the ring when it precedes out[0] (about half the matches, in no
+                    // order a predictor learns), picked by a mask rather than a branch.
                     bool in_ring = k < dist;
-                    const uint8_t *from = in_ring ? ring + pos : o - dist;
-                    if (in_ring && (pos > kLastWholeRead || k - dist + length > 0)) {
+                    uintptr_t from_ring = reinterpret_cast<uintptr_t>(ring + pos);
+                    uintptr_t from_out = reinterpret_cast<uintptr_t>(o) - static_cast<uintptr_t>(dist);
+                    const uint8_t *from = reinterpret_cast<const uint8_t *>(
+                        from_out ^ ((from_ring ^ from_out) & (0 - uintptr_t{in_ring})));
+                    // Byte by byte when the source passes out[0] (-length < k - dist < 0) or the
+                    // ring's end (in the ring from beyond kLastWholeRead): two sign tests.
+                    const int before = k - dist;
+                    if ((static_cast<unsigned>(before + length - 1) < static_cast<unsigned>(length - 1)) |
+                        ((before & (kLastWholeRead - pos)) < 0)) {
                         for (int i = 0; i < length; ++i) o[i] = byte_before(k + i, dist);
                     } else if (dist >= length) {
                         copy_whole(o, from);
                     } else if (dist >= 8) {
                         copy_steps(o, from);
-                    } else if (dist == 1) {
-                        fill(o, *from);
                     } else {
-                        for (int i = 0; i < length; ++i) o[i] = from[i];
+                        copy_period(o, from, dist);
                     }
                     o += length;
                     bits >>= 1;
-                } while (--left != 0);
-                // The state the byte steps leave after the group's last decoded item, or before it.
-                if (left == 8) {
-                    --p;
-                    break;
+                    if (--left == 0) break;
                 }
-                flag_bits = (flags | 0xFF00) >> (7 - left);
                 if (left != 0) break;
             } while (p < last_group);
+            // The state the byte steps leave after the group's last decoded item; a group not begun
+            // leaves its flag byte for them to read.
+            if (left == 8)
+                --p;
+            else
+                flag_bits = (flags | 0xFF00) >> (7 - left);
             in.count -= static_cast<int>(p - in.cursor);
             in.cursor = const_cast<unsigned char *>(p);
             produced = static_cast<int>(o - out);

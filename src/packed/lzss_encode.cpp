@@ -206,7 +206,12 @@ template <bool kKeepMatch> inline bool descent_step(Trees t, Descent *d, Found *
         d->best_len = longer ? len : d->best_len;
     }
     if (next == kNil) {
-        t.child[p][greater] = static_cast<uint16_t>(d->r);
+        // The side is worked out again here, once a descent, so that the way down keeps no copy of
+        // the comparison's result beside the move it drives.
+        const Key16 again = key16_of(node);
+        const bool side = __builtin_expect(equal(d->key16, again), 0) ? d->key[17] > node[17]
+                                                                      : is_greater(d->key16, again) != 0;
+        t.child[p][side] = static_cast<uint16_t>(d->r);
         t.parent[d->r] = static_cast<uint16_t>(p);
         *out = {d->best_pos, d->best_len, kNil};
         return true;

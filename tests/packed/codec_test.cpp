@@ -4,6 +4,7 @@
 #include "packed/packed.h"
 
 #include "bytes.h"
+#include "reference_decoder.h"
 #include "reference_encoder.h"
 #include "scratch.h"
 
@@ -313,6 +314,54 @@ TEST_F(Codec, DecodingInAnyStepsGivesTheData) {
         Bytes body = encode(in.data);
         EXPECT_EQ(decode(body, [&rng] { return static_cast<int>(rng() % 9000 + 1); }), in.data);
         EXPECT_EQ(decode(body, [&rng] { return static_cast<int>(rng() % 200 + 1); }), in.data);
+    }
+}
+
+// A body of random items whose matches favour what the decoder treats apart: every distance below 19
+// (matches that overlap their own output), distances that reach back into the previous call's bytes
+// and into the ring's end, and the farthest ones.
+Bytes random_body(size_t items, uint32_t seed) {
+    std::mt19937 rng(seed);
+    Bytes body;
+    unsigned ring_pos = 4078;
+    size_t flag_at = 0;
+    for (size_t i = 0; i < items; ++i) {
+        if (i % 8 == 0) {
+            flag_at = body.size();
+            body.push_back(0);
+        }
+        const unsigned kind = rng() % 8;
+        if (kind < 3) {
+            body[flag_at] |= static_cast<uint8_t>(1u << (i % 8));
+            body.push_back(static_cast<uint8_t>(rng()));
+            ring_pos = (ring_pos + 1) & 4095;
+            continue;
+        }
+        const unsigned dist = kind < 6 ? rng() % 18 + 1 : kind == 6 ? rng() % 4096 + 1 : 4096 - rng() % 40;
+        const unsigned pos = (ring_pos - dist) & 4095;
+        const unsigned length = rng() % 16 + 3;
+        body.push_back(static_cast<uint8_t>(pos));
+        body.push_back(static_cast<uint8_t>(((pos >> 4) & 0xF0) | (length - 3)));
+        ring_pos = (ring_pos + length) & 4095;
+    }
+    return body;
+}
+
+TEST_F(Codec, DecodingGivesWhatThePlainDecoderGivesForAnyBody) {
+    // Bodies of random items and of random bytes (absolute positions anywhere, the ring's zeroed start
+    // included), whole, cut short, and read in steps of every kind: the same bytes as the format's own
+    // decoding, one at a time.
+    uint32_t seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    for (int round = 0; round < 12; ++round) {
+        Bytes body = round % 3 == 2 ? random_bytes(20000, rng()) : random_body(9000, rng());
+        if (round % 2 == 1) body.resize(body.size() - rng() % 20);
+        const Bytes expected = reference_decode(body.data(), body.size());
+        SCOPED_TRACE("round " + std::to_string(round));
+        EXPECT_EQ(decode(body), expected);
+        EXPECT_EQ(decode(body, [&rng] { return static_cast<int>(rng() % 5000 + 1); }), expected);
+        EXPECT_EQ(decode(body, [&rng] { return static_cast<int>(rng() % 30 + 1); }), expected);
     }
 }
 

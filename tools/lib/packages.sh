@@ -30,7 +30,10 @@ NATIVE_PACKAGES=(cmake ninja-build g++ libgtest-dev libsdl2-dev libpng-dev libgi
 # pkg-config flags, and press keys in SDL windows on Xvfb (and close them, from a small X client).
 TEST_TOOL_PACKAGES=(python3-pil imagemagick netpbm file man-db pkgconf xvfb xdotool libx11-dev)
 # Packages of the benchmarks (the peers beside the library and the command).
-BENCH_PACKAGES=(libbenchmark-dev zlib1g-dev liblz4-dev libsdl2-image-dev gzip python3-pil)
+# Packages of the benchmarks (the peers beside the library and the command, and the packages whose files
+# make the real corpus: bench/real-corpus.list).
+BENCH_PACKAGES=(libbenchmark-dev zlib1g-dev liblz4-dev libsdl2-image-dev gzip python3-pil
+    cmake-data binutils-x86-64-linux-gnu libpng-dev sway-backgrounds)
 # Packages of the fuzz build (clang with libFuzzer and the sanitizer runtimes).
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # Packages of the 32-bit and 64-bit Windows builds and of running their tests under Wine; llvm makes
