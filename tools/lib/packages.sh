@@ -29,7 +29,6 @@ NATIVE_PACKAGES=(cmake ninja-build g++ libgtest-dev libsdl2-dev libpng-dev libgi
 # and file(1), find the installed manual pages with man, build programs with the installed package's
 # pkg-config flags, and press keys in SDL windows on Xvfb (and close them, from a small X client).
 TEST_TOOL_PACKAGES=(python3-pil imagemagick netpbm file man-db pkgconf xvfb xdotool libx11-dev)
-# Packages of the benchmarks (the peers beside the library and the command).
 # Packages of the benchmarks (the peers beside the library and the command, and the packages whose files
 # make the real corpus: bench/real-corpus.list).
 BENCH_PACKAGES=(libbenchmark-dev zlib1g-dev liblz4-dev libsdl2-image-dev gzip python3-pil
