@@ -48,6 +48,17 @@ run_preset web
 /usr/bin/python3 tests/web/browser_test.py build/web/site build/native-release/bin/demo \
     --screenshot build/web/web-demo.png --out build/web
 
+# The Windows tests that need a plain X display, where the exclusive 8-bit mode is refused and the DLL
+# presents its screen in the program's window: the same prefix and X server, without the virtual
+# desktop, which is given up once the Wine server has started again.
+run_wine_desktopless() {
+    wine reg delete 'HKCU\Software\Wine\Explorer' /v Desktop /f >/dev/null 2>&1
+    wineserver -k || true
+    wineserver -w
+    echo "== mingw-desktopless"
+    ctest --preset mingw-desktopless -j "$(nproc)"
+}
+
 # The Windows tests run in a Wine virtual desktop on an X server of our own, in a fresh 32-bit Wine
 # prefix; all of it is gone when this script ends, however it ends. A file the tests leave in Wine's
 # temporary directory fails the run as well.
@@ -71,6 +82,7 @@ wine_temp=$(find "$prefix/drive_c/users" -maxdepth 4 -type d -name Temp -print -
 [ -n "$wine_temp" ] || { echo "The Wine prefix has no temporary directory" >&2; exit 1; }
 wine_temp_before=$(LC_ALL=C ls -A "$wine_temp")
 run_preset mingw
+run_wine_desktopless
 wine_left=$(LC_ALL=C comm -13 <(echo "$wine_temp_before") <(LC_ALL=C ls -A "$wine_temp"))
 stop_wine
 if [ -n "$wine_left" ]; then

@@ -80,20 +80,12 @@ bool canvas_make(Presenter &p, int32_t width, int32_t height) {
     return true;
 }
 
-// The visible page through the palette into the canvas, each pixel repeated across and down.
-void convert(Presenter &p, const unsigned char *pixels, LONG pitch, int32_t across, int32_t down) {
-    const int32_t stride = p.canvas_width;
+// The visible page through the palette into the canvas, at the mode's size.
+void convert(Presenter &p, const unsigned char *pixels, LONG pitch) {
     for (int32_t y = 0; y < p.height; ++y) {
         const unsigned char *in = pixels + static_cast<ptrdiff_t>(y) * pitch;
-        uint32_t *row = p.canvas_bits + static_cast<ptrdiff_t>(y) * down * stride;
-        uint32_t *out = row;
-        if (across == 1) {
-            for (int32_t x = 0; x < p.width; ++x) out[x] = p.colours[in[x]];
-        } else {
-            for (int32_t x = 0; x < p.width; ++x, out += across) std::fill_n(out, across, p.colours[in[x]]);
-        }
-        for (int32_t copy = 1; copy < down; ++copy)
-            std::memcpy(row + copy * stride, row, stride * sizeof *row);
+        uint32_t *out = p.canvas_bits + static_cast<ptrdiff_t>(y) * p.canvas_width;
+        for (int32_t x = 0; x < p.width; ++x) out[x] = p.colours[in[x]];
     }
 }
 
@@ -114,15 +106,15 @@ void present(Presenter &p) {
     RECT client;
     if (IsIconic(window) || !GetClientRect(window, &client) || client.right < 1 || client.bottom < 1) return;
     const PresentRect to = destination_rect(p.scale, p.width, p.height, client.right, client.bottom);
-    // Whole multiples are made while converting; what is left (a fit, aspect43's rows) GDI stretches.
-    const int32_t across = to.width % p.width == 0 ? to.width / p.width : 1;
-    const int32_t down = to.height % p.height == 0 ? to.height / p.height : 1;
-    if (!canvas_make(p, p.width * across, p.height * down)) return;
+    // Converted once at the mode's size and stretched by GDI (nearest neighbour): under Wine as fast as
+    // a plain StretchDIBits of the 8-bit picture; scaling by whole multiples while converting, which
+    // writes the large picture twice, took three times as long.
+    if (!canvas_make(p, p.width, p.height)) return;
     DDSURFACEDESC desc;
     std::memset(&desc, 0, sizeof desc);
     desc.dwSize = sizeof desc;
     if (p.front->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr) != DD_OK) return;
-    convert(p, static_cast<const unsigned char *>(desc.lpSurface), desc.lPitch, across, down);
+    convert(p, static_cast<const unsigned char *>(desc.lpSurface), desc.lPitch);
     p.front->Unlock(nullptr);
 
     HDC dc = GetDC(window);

@@ -39,13 +39,15 @@ if(PLATFORM STREQUAL "pe")
   if(NOT module STREQUAL "Winbriv.dll")
     message(FATAL_ERROR "the export directory names the module '${module}', not Winbriv.dll")
   endif()
-  # Nothing to ship beside the DLL: DirectDraw, DirectInput, the C runtime, KERNEL32 and WINMM (the
-  # clock, the sleeps and the 1 ms system timer of the pacing of Wine's vertical-blank waits).
+  # Nothing to ship beside the DLL: DirectDraw, DirectInput, the C runtime, KERNEL32, WINMM (the
+  # clock, the sleeps and the 1 ms system timer of the pacing of Wine's vertical-blank waits), and
+  # GDI32 and USER32 (the screen presented in the host's window where the exclusive mode is refused).
   string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
   list(TRANSFORM imports REPLACE "DLL Name: " "")
   list(SORT imports CASE INSENSITIVE)
-  if(NOT imports STREQUAL "ddraw.dll;dinput.dll;KERNEL32.dll;msvcrt.dll;WINMM.DLL")
-    message(FATAL_ERROR "the DLL imports ${imports}, not ddraw.dll, dinput.dll, KERNEL32.dll, msvcrt.dll and WINMM.DLL")
+  if(NOT imports STREQUAL "ddraw.dll;dinput.dll;GDI32.dll;KERNEL32.dll;msvcrt.dll;USER32.dll;WINMM.DLL")
+    message(FATAL_ERROR "the DLL imports ${imports}, not ddraw.dll, dinput.dll, GDI32.dll, KERNEL32.dll, "
+                        "msvcrt.dll, USER32.dll and WINMM.DLL")
   endif()
 else()
   foreach(line IN LISTS dump_lines)
