@@ -80,6 +80,37 @@ TEST_F(Window, FlipsAreShownScaledWithTheDisplayedColours) {
     EXPECT_GT(standin::vblank_count(), before);
 }
 
+// In a window that is not a whole multiple of the frame, the largest whole multiple is shown in the
+// middle with black around it, as the DLL presents its screen.
+TEST_F(Window, FramesAreShownAtWholeMultiples) {
+    SDL_SetWindowSize(window, 2 * kW + 30, 2 * kH + 11);
+    ASSERT_STATUS(DD_OK, ddraw->SetCooperativeLevel(handle(), DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN));
+    allow_mode(kW, kH);
+    ASSERT_STATUS(DD_OK, ddraw->SetDisplayMode(kW, kH, 8));
+    DDSURFACEDESC desc = primary_desc();
+    ASSERT_STATUS(DD_OK, ddraw->CreateSurface(&desc, &primary, nullptr));
+    DDSCAPS caps = {DDSCAPS_BACKBUFFER};
+    ASSERT_STATUS(DD_OK, primary->GetAttachedSurface(&caps, &back));
+    PALETTEENTRY entries[256] = {};
+    entries[3] = PALETTEENTRY{10, 200, 30, 0};
+    IDirectDrawPalette *palette = nullptr;
+    ASSERT_STATUS(DD_OK, ddraw->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries, &palette, nullptr));
+    ASSERT_STATUS(DD_OK, primary->SetPalette(palette));
+    DDBLTFX fx;
+    std::memset(&fx, 0, sizeof fx);
+    fx.dwSize = sizeof fx;
+    fx.dwFillColor = 3;
+    ASSERT_STATUS(DD_OK, back->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx));
+    ASSERT_STATUS(DD_OK, primary->Flip(nullptr, 0));
+    // 2 x, at (15, 5): a fit would have filled the height with a picture 2.55 times the frame.
+    EXPECT_EQ(window_pixel(15, 5), 0x0AC81Eu);
+    EXPECT_EQ(window_pixel(15 + 2 * kW - 1, 5 + 2 * kH - 1), 0x0AC81Eu);
+    EXPECT_EQ(window_pixel(14, 5), 0x000000u);
+    EXPECT_EQ(window_pixel(15 + 2 * kW, 5), 0x000000u);
+    EXPECT_EQ(window_pixel(15, 4), 0x000000u);
+    EXPECT_EQ(window_pixel(15, 5 + 2 * kH), 0x000000u);
+}
+
 // The host's event loop learns that its window lost the focus or was minimised: the display's flipping
 // chain is lost, and cannot be restored while the window is not in the foreground (the dummy driver
 // never gives it the focus back). News of another window changes nothing.
