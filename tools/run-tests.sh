@@ -50,13 +50,17 @@ run_preset web
 
 # The Windows tests that need a plain X display, where the exclusive 8-bit mode is refused and the DLL
 # presents its screen in the program's window: the same prefix and X server, without the virtual
-# desktop, which is given up once the Wine server has started again.
+# desktop, which is given up once the Wine server has started again. The window capture compares
+# with the native release build's demo.
 run_wine_desktopless() {
     wine reg delete 'HKCU\Software\Wine\Explorer' /v Desktop /f >/dev/null 2>&1
     wineserver -k || true
     wineserver -w
     echo "== mingw-desktopless"
     ctest --preset mingw-desktopless -j "$(nproc)"
+    # The demo's window beside the native headless capture of the same frames.
+    /usr/bin/python3 tests/display/window_capture_test.py build/mingw/bin/demo.exe build/native-release/bin/demo \
+        --out build/mingw/window-capture
 }
 
 # The Windows tests run in a Wine virtual desktop on an X server of our own, in a fresh 32-bit Wine
