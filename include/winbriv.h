@@ -138,7 +138,7 @@ typedef void(WINBRIV_CALL *FileCallback)(const char *path, int attrib, int param
  * display and an SDL_Window * the host's SDL2 window. A null window starts the library, but the display
  * mode and the keyboard refuse it, as on Windows. The Windows build reads WINBRIV_PACING here ("off",
  * "on"; README, "Running under Wine"): the pacing of vertical-blank waits and flips on platforms whose
- * waits return at once.
+ * waits return at once; and WINBRIV_DISPLAY and WINBRIV_SCALE (at _do_set_gfx_mode below).
  * Needs: loaded or shut down (a second start without brivola_exit leaks the first display object). */
 WINBRIV_API int32_t WINBRIV_CALL brivola_init(void *instance, void *window);
 /* Shows a last frame cleared to colour 0 and releases every platform object: the display mode, the
@@ -159,7 +159,18 @@ WINBRIV_API unsigned char *WINBRIV_CALL export_key(void);
 
 /* Enters width x height x 8 full-screen with one back buffer and a 3-3-2 start palette; the first
  * frame shown is colour 0. Driver must be 1. 0 on success, -1 on failure. A second call replaces the
- * first mode (and its screen record). Needs: started. */
+ * first mode (and its screen record). Needs: started.
+ * Where the exclusive 8-bit mode cannot be had, the Windows build shows the same screen itself in the
+ * host's window, as brivola_init read WINBRIV_DISPLAY: "auto" (the default, and any value not listed)
+ * tries the exclusive mode and falls back to full screen when the cooperative level or the mode is
+ * refused; "exclusive" the mode or -1; "fullscreen" the window over its monitor without a frame, the
+ * display's mode unchanged; "window" a framed, resizable window at the largest whole multiple of the
+ * mode that fits the desktop. Alt+Enter (seen by poll_keyboard) switches between the last two. The
+ * screen is the same 8-bit bitmap with a back buffer that flip exchanges, each palette change shows at
+ * once, and nothing is ever lost with the foreground. WINBRIV_SCALE: "integer" (the default) whole
+ * multiples with black around, "fit" the largest picture with the mode's proportions, "aspect43" the
+ * picture 4:3 (320 x 200 as on the monitors of its day). brivola_exit puts the window's size, style
+ * and place back. The native build's displays take every mode themselves (README, "Display modes"). */
 WINBRIV_API int32_t WINBRIV_CALL _do_set_gfx_mode(int32_t driver, int32_t width, int32_t height);
 /* Shows the screen's back buffer, waiting while the platform is still drawing; the back buffer then
  * holds the frame shown before. 1 for the screen (whether or not the platform flipped), 0 for any
@@ -285,7 +296,9 @@ WINBRIV_API void WINBRIV_CALL remove_keyboard(void);
  *
  *     if (poll_keyboard() != 0) { remove_keyboard(); _do_install_keyboard(); }   (each frame)
  *
- * Without a keyboard it returns DIERR_NOTINITIALIZED (0x80070015). Needs: keyboard installed. */
+ * Without a keyboard it returns DIERR_NOTINITIALIZED (0x80070015). On a screen the Windows build shows
+ * in a window (WINBRIV_DISPLAY, at _do_set_gfx_mode), a poll that sees Alt+Enter switches between the
+ * window and full screen; the key array holds the keys as they are. Needs: keyboard installed. */
 WINBRIV_API int32_t WINBRIV_CALL poll_keyboard(void);
 
 /* ===================================================================================================== */

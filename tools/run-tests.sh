@@ -72,20 +72,43 @@ start_wine() {
     wineserver -w
 }
 
-# run_windows_presets PRESET...: each preset's tests in the prefix, then a check that they left nothing
-# in Wine's temporary directory.
-run_windows_presets() {
-    local wine_temp wine_temp_before wine_left preset
+# leaves_no_wine_temp COMMAND...: runs the command, then fails the run if it left files in Wine's
+# temporary directory.
+leaves_no_wine_temp() {
+    local wine_temp wine_temp_before wine_left
     wine_temp=$(find "$prefix/drive_c/users" -maxdepth 4 -type d -name Temp -print -quit)
     [ -n "$wine_temp" ] || { echo "The Wine prefix has no temporary directory" >&2; exit 1; }
     wine_temp_before=$(LC_ALL=C ls -A "$wine_temp")
-    for preset in "$@"; do run_preset "$preset"; done
+    "$@"
     wine_left=$(LC_ALL=C comm -13 <(echo "$wine_temp_before") <(LC_ALL=C ls -A "$wine_temp"))
     if [ -n "$wine_left" ]; then
         echo "The Windows tests left files in Wine's temporary directory:" >&2
         echo "$wine_left" >&2
         exit 1
     fi
+}
+
+run_windows_presets() {
+    local preset
+    for preset in "$@"; do run_preset "$preset"; done
+}
+
+# The Windows tests that need a plain X display, where the exclusive 8-bit mode is refused and the DLL
+# presents its screen in the program's window: the same prefix and X server, without the virtual
+# desktop, which is given up once the Wine server has started again. The window capture compares
+# with the native release build's demo.
+run_wine_desktopless() {
+    wine reg delete 'HKCU\Software\Wine\Explorer' /v Desktop /f >/dev/null 2>&1
+    wineserver -k || true
+    wineserver -w
+    local preset
+    for preset in mingw-desktopless mingw64-desktopless; do
+        echo "== $preset"
+        ctest --preset "$preset" -j "$(nproc)"
+    done
+    # The demo's window beside the native headless capture of the same frames.
+    /usr/bin/python3 tests/display/window_capture_test.py build/mingw/bin/demo.exe build/native-release/bin/demo \
+        --out build/mingw/window-capture
 }
 
 # The release archives, made into a temporary folder, each unpacked and built against as users would
@@ -101,7 +124,8 @@ check_release() {
 
 # The 32-bit DLL (mingw) and the 64-bit one (mingw64) pass the same suites.
 start_wine
-run_windows_presets mingw mingw64
+leaves_no_wine_temp run_windows_presets mingw mingw64
+leaves_no_wine_temp run_wine_desktopless
 check_release
 stop_wine
 

@@ -5,6 +5,7 @@
 #include "platform/ddraw.h"
 #include "platform/dinput.h"
 #include "platform/frame_pacing.h"
+#include "platform/presentation.h"
 #include "winbriv.h"
 
 #include <cstdint>
@@ -26,3 +27,6 @@ extern int32_t chunk_file_size;              // stored size of the chunk last op
 extern int32_t chunk_data_size;              // data size of that chunk, positive when compressed: same
 extern platform::FramePacer frame_pacer;     // pacing of the display waits: brivola_init starts it,
                                              // brivola_exit stops it; the palette waits and flip use it
+extern platform::Presenter presenter;        // the screen shown without the exclusive mode: brivola_init
+                                             // reads its settings, the mode set opens it, brivola_exit
+                                             // stops it; flip, the palette sets and poll_keyboard use it

@@ -12,27 +12,24 @@ int32_t brivola_init(void *instance, void *window) {
     // The primary display driver; the display mode and DirectInput come later, with their set-up calls.
     if (DirectDrawCreate(nullptr, &ddraw, nullptr) != 0) return -1;
     platform::pacing_start(frame_pacer, ddraw);
+    platform::presentation_start(presenter);
     for (RgbEntry &entry : black_palette) entry = RgbEntry{0, 0, 0, 0};
     return 0;
 }
 
 void brivola_exit(void) {
     if (ddraw != nullptr) {
-        if (primary_surface != nullptr) {
-            // A mode set that failed after making the primary surface left no screen record to show.
-            if (screen != nullptr) {
-                clear(screen);
-                flip(screen);
-                // export_screen still gives the record, which every call refuses from now on.
-                screen->surface = nullptr;
-                screen->front_surface = nullptr;
-                screen->pixel_base = nullptr;
-            }
-            // The back buffer belongs to the flipping chain and goes with it.
-            primary_surface->Release();
-            primary_surface = nullptr;
-            back_surface = nullptr;
+        // A mode set that failed after making the primary surface left no screen record to show.
+        if (primary_surface != nullptr && screen != nullptr) {
+            clear(screen);
+            flip(screen);
+            // export_screen still gives the record, which every call refuses from now on.
+            screen->surface = nullptr;
+            screen->front_surface = nullptr;
+            screen->pixel_base = nullptr;
         }
+        // The back buffer goes with the flipping chain; a presented screen's window is put back.
+        screen_pages_release();
         bitmaps_release_surfaces();
         if (ddraw_palette != nullptr) {
             ddraw_palette->Release();

@@ -81,8 +81,10 @@ GfxBitmap *create_bitmap(int32_t width, int32_t height) {
     desc.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH;
     desc.dwHeight = static_cast<DWORD>(height);
     desc.dwWidth = static_cast<DWORD>(width);
-    // No pixel format is asked for: the surface takes the display's, one byte per pixel.
+    // In the exclusive mode no pixel format is asked for: the surface takes the display's, one byte per
+    // pixel. A presented screen asks for the screen's 8-bit format, which the desktop's is not.
     desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
+    platform::presentation_describe_bitmap(presenter, desc);
     IDirectDrawSurface *surface = nullptr;
     if (ddraw->CreateSurface(&desc, &surface, nullptr) != 0) return nullptr;
 

@@ -11,3 +11,6 @@ void bitmap_record_free(GfxBitmap *bitmap);
 // The shutdown's part for memory bitmaps: releases the surface of every one alive and leaves each record
 // without it, so that destroy_bitmap only frees the record afterwards and every other call refuses it.
 void bitmaps_release_surfaces();
+// Releases the screen's pages (the flipping chain, or the presented pages) and ends a presentation,
+// putting the host's window back: a new mode set and the shutdown.
+void screen_pages_release();

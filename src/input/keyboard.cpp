@@ -35,5 +35,8 @@ int32_t poll_keyboard(void) {
     // No keyboard installed: the key array keeps what the last poll left in it.
     if (keyboard_device == nullptr) return DIERR_NOTINITIALIZED;
     // The status goes to the host unexamined: the library never acquires the device again itself.
-    return keyboard_device->GetDeviceState(sizeof key, key);
+    const HRESULT status = keyboard_device->GetDeviceState(sizeof key, key);
+    // Alt+Enter switches a screen that the library presents between a window and full screen.
+    if (status == DD_OK) platform::presentation_keys(presenter, key);
+    return status;
 }

@@ -32,18 +32,27 @@ bool no_palette() {
 }
 constexpr HRESULT kNoPalette = DDERR_INVALIDOBJECT;
 
+// Hands entries from..to of the shadow to the platform palette; a screen the library presents itself
+// shows the change on its visible page at once, as the hardware palette would.
+HRESULT entries_set(int32_t from, int32_t to) {
+    const HRESULT status = ddraw_palette->SetEntries(0, static_cast<DWORD>(from),
+                                                     static_cast<DWORD>(to - from + 1), &hw_palette[from]);
+    if (status == DD_OK) platform::presentation_palette_changed(presenter, hw_palette, from, to);
+    return status;
+}
+
 } // namespace
 
 int32_t set_color(int32_t index, const RgbEntry *color) {
     if (no_palette()) return kNoPalette;
     to_platform(*color, hw_palette[index]);
-    return ddraw_palette->SetEntries(0, static_cast<DWORD>(index), 1, &hw_palette[index]);
+    return entries_set(index, index);
 }
 
 int32_t set_pallete(const RgbEntry *palette) {
     if (no_palette()) return kNoPalette;
     for (int i = 0; i < 256; ++i) to_platform(palette[i], hw_palette[i]);
-    return ddraw_palette->SetEntries(0, 0, 256, hw_palette);
+    return entries_set(0, 255);
 }
 
 int32_t set_pallete_range(const RgbEntry *palette, int32_t from, int32_t to, int32_t vsync) {
@@ -51,8 +60,7 @@ int32_t set_pallete_range(const RgbEntry *palette, int32_t from, int32_t to, int
     for (int32_t i = from; i <= to; ++i) to_platform(palette[i], hw_palette[i]);
     if (vsync != 0) platform::wait_for_vertical_blank(frame_pacer, ddraw);
     if (empty_range(from, to)) return DD_OK;
-    return ddraw_palette->SetEntries(0, static_cast<DWORD>(from), static_cast<DWORD>(to - from + 1),
-                                     &hw_palette[from]);
+    return entries_set(from, to);
 }
 
 void get_color(int32_t index, RgbEntry *color) {

@@ -1,6 +1,6 @@
 // The SDL2 window backend: the display in a window that the host made and whose events it handles.
 //   implements: presenting each flip and each change of the displayed colours, scaled to the window
-//               with the picture's proportions (black bars around), through an SDL_Renderer and a
+//               by whole multiples (black bars around), through an SDL_Renderer and a
 //               streaming texture; the vertical blank as the next 1/60 s boundary of a steady clock,
 //               which each flip waits for too, and each flip refused while the window is away (so a
 //               frame-locked game runs at 60 frames a second, and idles, while minimised);
@@ -126,7 +126,12 @@ class SdlWindowBackend final : public Backend {
 
         int out_width = 0, out_height = 0;
         sdl_.SDL_GetRendererOutputSize(renderer_, &out_width, &out_height);
-        const double scale = std::min(double(out_width) / frame.width, double(out_height) / frame.height);
+        // Whole multiples, as the DLL and the web canvas scale; a window smaller than the frame gets the
+        // largest fit.
+        const int multiple = std::min(out_width / frame.width, out_height / frame.height);
+        const double scale =
+            multiple >= 1 ? multiple
+                          : std::min(double(out_width) / frame.width, double(out_height) / frame.height);
         SDL_Rect place;
         place.w = static_cast<int>(frame.width * scale);
         place.h = static_cast<int>(frame.height * scale);

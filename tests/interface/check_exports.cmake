@@ -39,16 +39,18 @@ if(PLATFORM STREQUAL "pe")
   if(NOT module STREQUAL "Winbriv.dll")
     message(FATAL_ERROR "the export directory names the module '${module}', not Winbriv.dll")
   endif()
-  # Nothing to ship beside the DLL: DirectDraw, DirectInput, the C runtime, KERNEL32 and WINMM (the
-  # clock, the sleeps and the 1 ms system timer of the pacing of Wine's vertical-blank waits).
+  # Nothing to ship beside the DLL: DirectDraw, DirectInput, the C runtime, KERNEL32, WINMM (the
+  # clock, the sleeps and the 1 ms system timer of the pacing of Wine's vertical-blank waits), and
+  # GDI32 and USER32 (the screen presented in the host's window where the exclusive mode is refused).
   string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
   # The import libraries of the two architectures spell some of the names in other cases; Windows
   # finds DLLs whatever their case.
   list(TRANSFORM imports REPLACE "DLL Name: " "")
   list(TRANSFORM imports TOLOWER)
   list(SORT imports)
-  if(NOT imports STREQUAL "ddraw.dll;dinput.dll;kernel32.dll;msvcrt.dll;winmm.dll")
-    message(FATAL_ERROR "the DLL imports ${imports}, not ddraw.dll, dinput.dll, kernel32.dll, msvcrt.dll and winmm.dll")
+  if(NOT imports STREQUAL "ddraw.dll;dinput.dll;gdi32.dll;kernel32.dll;msvcrt.dll;user32.dll;winmm.dll")
+    message(FATAL_ERROR "the DLL imports ${imports}, not ddraw.dll, dinput.dll, gdi32.dll, kernel32.dll, "
+                        "msvcrt.dll, user32.dll and winmm.dll")
   endif()
 else()
   foreach(line IN LISTS dump_lines)

@@ -39,33 +39,40 @@ class Window : public DirectDrawTest {
         return pixel & 0xFFFFFF;
     }
 
+    // Sets the kW x kH mode with its flipping chain and a palette whose colour 3 is 0x0AC81E, fills the
+    // rectangle of the back buffer (null: all of it) with colour 3 and flips.
+    void show_colour_3(const RECT *rect, IDirectDrawPalette **palette) {
+        ASSERT_STATUS(DD_OK, ddraw->SetCooperativeLevel(handle(), DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN));
+        allow_mode(kW, kH);
+        ASSERT_STATUS(DD_OK, ddraw->SetDisplayMode(kW, kH, 8));
+        DDSURFACEDESC desc = primary_desc();
+        ASSERT_STATUS(DD_OK, ddraw->CreateSurface(&desc, &primary, nullptr));
+        DDSCAPS caps = {DDSCAPS_BACKBUFFER};
+        ASSERT_STATUS(DD_OK, primary->GetAttachedSurface(&caps, &back));
+        PALETTEENTRY entries[256] = {};
+        entries[3] = PALETTEENTRY{10, 200, 30, 0};
+        ASSERT_STATUS(DD_OK,
+                      ddraw->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries, palette, nullptr));
+        ASSERT_STATUS(DD_OK, primary->SetPalette(*palette));
+        DDBLTFX fx;
+        std::memset(&fx, 0, sizeof fx);
+        fx.dwSize = sizeof fx;
+        fx.dwFillColor = 3;
+        RECT area = rect != nullptr ? *rect : RECT{0, 0, kW, kH};
+        ASSERT_STATUS(DD_OK, back->Blt(&area, nullptr, nullptr, DDBLT_COLORFILL, &fx));
+        ASSERT_STATUS(DD_OK, primary->Flip(nullptr, 0));
+    }
+
     static constexpr int kW = 32;
     static constexpr int kH = 20;
     SDL_Window *window = nullptr;
 };
 
 TEST_F(Window, FlipsAreShownScaledWithTheDisplayedColours) {
-    ASSERT_STATUS(DD_OK, ddraw->SetCooperativeLevel(handle(), DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN));
-    allow_mode(kW, kH);
-    ASSERT_STATUS(DD_OK, ddraw->SetDisplayMode(kW, kH, 8));
-    DDSURFACEDESC desc = primary_desc();
-    ASSERT_STATUS(DD_OK, ddraw->CreateSurface(&desc, &primary, nullptr));
-    DDSCAPS caps = {DDSCAPS_BACKBUFFER};
-    ASSERT_STATUS(DD_OK, primary->GetAttachedSurface(&caps, &back));
-    PALETTEENTRY entries[256] = {};
-    entries[3] = PALETTEENTRY{10, 200, 30, 0};
-    IDirectDrawPalette *palette = nullptr;
-    ASSERT_STATUS(DD_OK, ddraw->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries, &palette, nullptr));
-    ASSERT_STATUS(DD_OK, primary->SetPalette(palette));
-
     // Colour 3 in the left half of the frame.
-    DDBLTFX fx;
-    std::memset(&fx, 0, sizeof fx);
-    fx.dwSize = sizeof fx;
-    fx.dwFillColor = 3;
     RECT left = {0, 0, kW / 2, kH};
-    ASSERT_STATUS(DD_OK, back->Blt(&left, nullptr, nullptr, DDBLT_COLORFILL, &fx));
-    ASSERT_STATUS(DD_OK, primary->Flip(nullptr, 0));
+    IDirectDrawPalette *palette = nullptr;
+    ASSERT_NO_FATAL_FAILURE(show_colour_3(&left, &palette));
     // The window is 2 x 2 frame pixels a pixel, with a bar of 10 rows above and below.
     EXPECT_EQ(window_pixel(2 * 3, 10 + 2 * 5), 0x0AC81Eu);
     EXPECT_EQ(window_pixel(2 * kW - 1, 10 + 2 * kH - 1), 0x000000u) << "colour 0 is black";
@@ -80,6 +87,21 @@ TEST_F(Window, FlipsAreShownScaledWithTheDisplayedColours) {
     const uint64_t before = standin::vblank_count();
     ASSERT_STATUS(DD_OK, ddraw->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr));
     EXPECT_GT(standin::vblank_count(), before);
+}
+
+// In a window that is not a whole multiple of the frame, the largest whole multiple is shown in the
+// middle with black around it, as the DLL presents its screen.
+TEST_F(Window, FramesAreShownAtWholeMultiples) {
+    SDL_SetWindowSize(window, 2 * kW + 30, 2 * kH + 11);
+    IDirectDrawPalette *palette = nullptr;
+    ASSERT_NO_FATAL_FAILURE(show_colour_3(nullptr, &palette));
+    // 2 x, at (15, 5): a fit would have filled the height with a picture 2.55 times the frame.
+    EXPECT_EQ(window_pixel(15, 5), 0x0AC81Eu);
+    EXPECT_EQ(window_pixel(15 + 2 * kW - 1, 5 + 2 * kH - 1), 0x0AC81Eu);
+    EXPECT_EQ(window_pixel(14, 5), 0x000000u);
+    EXPECT_EQ(window_pixel(15 + 2 * kW, 5), 0x000000u);
+    EXPECT_EQ(window_pixel(15, 4), 0x000000u);
+    EXPECT_EQ(window_pixel(15, 5 + 2 * kH), 0x000000u);
 }
 
 // The host's event loop learns that its window lost the focus or was minimised: the display's flipping

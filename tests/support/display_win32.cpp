@@ -49,6 +49,8 @@ bool press_key(int key_number, bool down) {
                        : key_number == 0x1E ? "a"
                        : key_number == 0x39 ? "space"
                        : key_number == 0xCB ? "Left"
+                       : key_number == 0x38 ? "Alt_L"
+                       : key_number == 0x1C ? "Return"
                                             : nullptr;
     if (name == nullptr) return false;
     // Wine starts a Unix program named by its path on drive Z: as it would a Windows one.
