@@ -16,3 +16,4 @@ unsigned char key[256];
 int32_t chunk_file_size;
 int32_t chunk_data_size;
 platform::FramePacer frame_pacer;
+ReplaySession replay_session;

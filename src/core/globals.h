@@ -5,6 +5,7 @@
 #include "platform/ddraw.h"
 #include "platform/dinput.h"
 #include "platform/frame_pacing.h"
+#include "replay/replay.h"
 #include "winbriv.h"
 
 #include <cstdint>
@@ -26,3 +27,7 @@ extern int32_t chunk_file_size;              // stored size of the chunk last op
 extern int32_t chunk_data_size;              // data size of that chunk, positive when compressed: same
 extern platform::FramePacer frame_pacer;     // pacing of the display waits: brivola_init starts it,
                                              // brivola_exit stops it; the palette waits and flip use it
+extern ReplaySession replay_session;         // record and replay of the keyboard: brivola_init opens the
+                                             // files, brivola_exit closes them; flip counts frames into
+                                             // it, the mode set resets them; poll_keyboard records or
+                                             // replays through it

@@ -68,7 +68,8 @@ int32_t _do_set_gfx_mode(int32_t driver, int32_t width, int32_t height) {
     clear(screen);
     flip(screen);
     primary_surface->SetPalette(ddraw_palette);
-    return 0;
+    // Frames count from here; a replay refuses a mode its recording was not made in.
+    return replay_mode_set(width, height) ? 0 : -1;
 }
 
 int32_t flip(GfxBitmap *bitmap) {
@@ -76,6 +77,7 @@ int32_t flip(GfxBitmap *bitmap) {
     if (bitmap == nullptr || bitmap->front_surface == nullptr || ddraw == nullptr) return 0;
     // Requested again at once while the platform is still drawing.
     HRESULT status = platform::flip(frame_pacer, bitmap->front_surface);
+    ++replay_session.frame;
     // A restore gives the surfaces their memory back, not their picture; the frame is not shown.
     if (status == DDERR_SURFACELOST) bitmap->front_surface->Restore();
     return 1;

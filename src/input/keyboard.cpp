@@ -32,8 +32,10 @@ void remove_keyboard(void) {
 }
 
 int32_t poll_keyboard(void) {
-    // No keyboard installed: the key array keeps what the last poll left in it.
-    if (keyboard_device == nullptr) return DIERR_NOTINITIALIZED;
-    // The status goes to the host unexamined: the library never acquires the device again itself.
-    return keyboard_device->GetDeviceState(sizeof key, key);
+    // No keyboard installed: the key array keeps what the last poll left in it. Otherwise the status
+    // goes to the host unexamined: the library never acquires the device again itself.
+    int32_t status =
+        keyboard_device == nullptr ? DIERR_NOTINITIALIZED : keyboard_device->GetDeviceState(sizeof key, key);
+    // A recording keeps the poll; a replay gives the recorded one in its place.
+    return replay_poll(status);
 }
