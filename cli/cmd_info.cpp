@@ -15,6 +15,8 @@ struct Report {
     int64_t chunks = -1;   // when the data is a chunk sequence
     bool is_pcx = false;
     PcxInfo pcx;
+    bool is_recording = false;
+    Recording recording;
     std::string error;
 };
 
@@ -47,6 +49,13 @@ Report examine(const std::string &path) {
     if (!file.problem.empty()) return report.error = file.problem, report;
     report.size = file.size;
     Kind kind = kind_of(read_head(path, 4));
+    if (kind == Kind::stored && is_recording(path)) {
+        report.kind = "recording";
+        report.is_recording = true;
+        report.recording.file_size = file.size;
+        if (!read_recording(path, report.recording, {})) report.error = report.recording.problem;
+        return report;
+    }
     if (kind == Kind::packed || kind == Kind::stored) {
         report.kind = kind == Kind::packed ? "packed" : "stored";
         report.error = packed_problem(file);
@@ -76,6 +85,10 @@ Report examine(const std::string &path) {
 void print_text(const Report &r) {
     if (r.kind.empty()) return;
     std::string line = r.path + ": ";
+    if (r.is_recording) {
+        if (r.error.empty()) std::printf("%s%s\n", line.c_str(), describe_recording(r.recording).c_str());
+        return;
+    }
     if (r.kind == "packed" || r.kind == "stored") {
         line +=
             r.kind + (r.kind == "packed" ? " (kvt!)" : " (kvt.)") + ", " + std::to_string(r.size) + " bytes";
@@ -144,6 +157,26 @@ void print_json(const Report &r, bool last) {
         number("planes", r.pcx.planes);
         number("bytes_per_line", r.pcx.bytes_per_line);
         o += std::string(", \"end_palette\": ") + (r.pcx.end_palette ? "true" : "false");
+    }
+    if (r.is_recording && r.error.empty()) {
+        const Recording &rec = r.recording;
+        number("version", rec.header.version);
+        o += ", \"build\": " + json_string(rec.header.build);
+        number("width", rec.header.width);
+        number("height", rec.header.height);
+        number("frames", rec.frames);
+        number("polls", rec.polls);
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.3f", static_cast<double>(rec.frames) / 60.0);
+        o += std::string(", \"seconds\": ") + seconds + ", \"keys\": [";
+        bool first = true;
+        for (int k = 0; k < 256; ++k) {
+            if (!rec.keys_used[k]) continue;
+            o += (first ? "" : ", ") + json_string(key_name(k));
+            first = false;
+        }
+        o += "]";
+        if (rec.cut_at >= 0) number("cut_at", rec.cut_at);
     }
     if (!r.error.empty()) o += ", \"error\": " + json_string(r.error);
     std::printf("%s}%s\n", o.c_str(), last ? "" : ",");

@@ -88,10 +88,14 @@ std::string joined(const std::vector<std::string> &lines) {
 std::vector<std::string> read_lines(const std::string &path) {
     std::vector<std::string> lines;
     std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
     return lines;
 }
 
 void write_lines(const std::string &path, const std::vector<std::string> &lines) {
-    std::ofstream(path) << joined(lines);
+    // Binary: the same bytes in every build.
+    std::ofstream(path, std::ios::binary) << joined(lines);
 }

@@ -82,7 +82,7 @@ TEST_F(Replay, CommittedRecordingsReplayInThisBuild) {
         write_lines(std::string(REPLAY_DATA) + "/" + REPLAY_THIS_BUILD + ".polls", recorded.polls);
         clear_replay_variables();
     }
-    for (const char *build : {"native"}) {
+    for (const char *build : {"native", "dll"}) {
         SCOPED_TRACE(build);
         const std::string base = std::string(REPLAY_DATA) + "/" + build;
         const std::vector<std::string> expected = read_lines(base + ".polls");
