@@ -133,11 +133,14 @@ typedef void(WINBRIV_CALL *FileCallback)(const char *path, int attrib, int param
  * display and an SDL_Window * the host's SDL2 window. A null window starts the library, but the display
  * mode and the keyboard refuse it, as on Windows. The Windows build reads WINBRIV_PACING here ("off",
  * "on"; README, "Running under Wine"): the pacing of vertical-blank waits and flips on platforms whose
- * waits return at once.
+ * waits return at once. Every build reads WINBRIV_RECORD and WINBRIV_REPLAY here (README, "Record and
+ * replay"): a file named there that cannot be written, or that is no whole recording, makes the call
+ * fail with -1 after one line on standard error saying what and where.
  * Needs: loaded or shut down (a second start without brivola_exit leaks the first display object). */
 WINBRIV_API int32_t WINBRIV_CALL brivola_init(void *instance, void *window);
 /* Shows a last frame cleared to colour 0 and releases every platform object: the display mode, the
- * palette, the keyboard. Safe in every state, also twice. Destroy your bitmaps first. */
+ * palette, the keyboard. Completes and closes a recording (WINBRIV_RECORD). Safe in every state, also
+ * twice. Destroy your bitmaps first. */
 WINBRIV_API void WINBRIV_CALL brivola_exit(void);
 /* The screen bitmap after a successful _do_set_gfx_mode, else null. After brivola_exit it still
  * returns the old record, which nothing may be drawn to any more (the calls refuse it); the next
@@ -154,7 +157,9 @@ WINBRIV_API unsigned char *WINBRIV_CALL export_key(void);
 
 /* Enters width x height x 8 full-screen with one back buffer and a 3-3-2 start palette; the first
  * frame shown is colour 0. Driver must be 1. 0 on success, -1 on failure. A second call replaces the
- * first mode (and its screen record). Needs: started. */
+ * first mode (and its screen record). Frames count from here for record and replay; a replay of a
+ * recording made in another mode fails its first mode set (-1, after a line on standard error).
+ * Needs: started. */
 WINBRIV_API int32_t WINBRIV_CALL _do_set_gfx_mode(int32_t driver, int32_t width, int32_t height);
 /* Shows the screen's back buffer, waiting while the platform is still drawing; the back buffer then
  * holds the frame shown before. 1 for the screen (whether or not the platform flipped), 0 for any
@@ -280,7 +285,9 @@ WINBRIV_API void WINBRIV_CALL remove_keyboard(void);
  *
  *     if (poll_keyboard() != 0) { remove_keyboard(); _do_install_keyboard(); }   (each frame)
  *
- * Without a keyboard it returns DIERR_NOTINITIALIZED (0x80070015). Needs: keyboard installed. */
+ * Without a keyboard it returns DIERR_NOTINITIALIZED (0x80070015). While a recording is made
+ * (WINBRIV_RECORD) each poll goes into it; while one is replayed (WINBRIV_REPLAY) each poll gives the
+ * recorded result and key array instead of the keyboard's. Needs: keyboard installed. */
 WINBRIV_API int32_t WINBRIV_CALL poll_keyboard(void);
 
 /* ===================================================================================================== */
