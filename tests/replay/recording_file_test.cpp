@@ -178,6 +178,46 @@ TEST_F(RecordingFile, FilesThatCannotBeReplayedFailTheStartWithTheirMessage) {
               std::string::npos);
 }
 
+TEST_F(RecordingFile, AFailedWriteEndsTheRecordingAtItsLastWholeBlockAndTheGameGoesOn) {
+    const std::string file = path("failing.rec");
+    set_variable("WINBRIV_RECORD", file.c_str());
+    // The header and the first block reach the file; the second block's chunk cannot be written.
+    CaptureStderr();
+    const Played played = play_game(kFrames, [](int frame) {
+        standin::set_key(KEY_A, frame % 7 < 3);
+        if (frame == 61) standin_crt_inject_failure(STANDIN_CRT_WRITE, 0, 1000, 28);
+    });
+    standin_crt_reset();
+    EXPECT_EQ(GetCapturedStderr(), "winbriv: WINBRIV_RECORD: " + file +
+                                       " could not be written; the recording ends at its last whole block\n");
+    ASSERT_TRUE(played.started);
+    EXPECT_EQ(joined(played.polls), joined(recorded_.polls)) << "the game saw the same keys";
+    clear_replay_variables();
+    EXPECT_EQ(polls_replayed(replay(file)), 60);
+
+    set_variable("WINBRIV_RECORD", path("no-such-folder/x.rec").c_str());
+    CaptureStderr();
+    EXPECT_FALSE(play_game(1).started);
+    EXPECT_NE(GetCapturedStderr().find("WINBRIV_RECORD: " + path("no-such-folder/x.rec") +
+                                       " cannot be created (No such file or directory)"),
+              std::string::npos);
+}
+
+TEST_F(RecordingFile, AReplayRecordedAgainGivesTheSamePolls) {
+    const std::string again = path("again.rec");
+    set_variable("WINBRIV_REPLAY", recording_.c_str());
+    set_variable("WINBRIV_RECORD", again.c_str());
+    const Played replayed = play_game(kFrames, hold_z);
+    ASSERT_TRUE(replayed.started);
+    clear_replay_variables();
+    EXPECT_EQ(joined(replay(again, kFrames).polls), joined(recorded_.polls));
+    set_variable("WINBRIV_RECORD", recording_.c_str());
+    set_variable("WINBRIV_REPLAY", recording_.c_str());
+    CaptureStderr();
+    EXPECT_FALSE(play_game(1).started);
+    EXPECT_NE(GetCapturedStderr().find("is the file being replayed"), std::string::npos);
+}
+
 TEST_F(RecordingFile, ARecordingOfAnotherModeFailsTheModeSet) {
     set_variable("WINBRIV_REPLAY", recording_.c_str());
     ASSERT_EQ(brivola_init(nullptr, standin::headless_window()), 0);
