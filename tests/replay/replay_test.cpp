@@ -71,6 +71,18 @@ TEST_F(Replay, ARecordedGameReplaysToTheSamePollsAndPictures) {
     press_key(KEY_SPACE, false);
 }
 
+TEST_F(Replay, APollAtAnotherFrameIsReportedOnce) {
+    set_variable("WINBRIV_REPLAY", (std::string(REPLAY_DATA) + "/native.rec").c_str());
+    testing::internal::CaptureStderr();
+    const Played twice = play_game(kFrames, {}, 2);
+    const std::string message = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(twice.started);
+    EXPECT_NE(message.find("native.rec: poll 2 came at frame 2, recorded at frame 1; the replay goes on\n"),
+              std::string::npos)
+        << message;
+    EXPECT_EQ(message.find("WINBRIV_REPLAY"), message.rfind("WINBRIV_REPLAY")) << "reported more than once";
+}
+
 // Writes the recording and the polls it made into data/ (REPLAY_MAKE_DATA=1), for the test below.
 TEST_F(Replay, CommittedRecordingsReplayInThisBuild) {
     const char *made = std::getenv("REPLAY_MAKE_DATA");
