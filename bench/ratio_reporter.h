@@ -41,6 +41,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
                     unit_name, a->second / b->second);
     }
 
+    // The rate kept for a benchmark, 0 when it did not run.
+    double rate(const std::string &name) const {
+        auto found = rates_.find(name);
+        return found == rates_.end() ? 0 : found->second;
+    }
+
     // A rate measured outside Google Benchmark (a peer run in another process), by the same counter.
     void add_rate(const std::string &name, double rate) { rates_[name] = rate; }
 

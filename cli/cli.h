@@ -2,9 +2,11 @@
 // reading through the library's streams, and the subcommands themselves.
 #pragma once
 
+#include "replay/recording_format.h"
 #include "winbriv.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -140,6 +142,30 @@ class ChunkTiling {
     int64_t chunks_ = 0;      // complete chunks so far
     std::string bad_header_;  // the first header that cannot be a chunk's, once met
 };
+
+// ---- Recordings of keyboard polls (recording.cpp) ---------------------------------------------------
+
+// What a recording holds, read through.
+struct Recording {
+    recording::Header header{};
+    int64_t file_size = 0;    // the file's size, for the offsets of messages
+    int64_t polls = 0;        // polls in its whole blocks
+    int64_t frames = 0;       // frames they span (the frame counts restart with each display mode)
+    bool keys_used[256] = {}; // keys down at some poll
+    int64_t cut_at = -1;      // where a file cut short stops being whole, or -1
+    std::string problem;      // why it could not be read
+};
+// Called for each poll in order, with its index from 0.
+using PollVisitor = std::function<void(int64_t index, const recording::Poll &poll)>;
+// Whether a file is a Winbriv recording: a stored file whose first chunk is a recording header.
+bool is_recording(const std::string &path);
+// Reads a recording through with the library's reader, calling `each` for every poll of its whole
+// blocks; false with `problem` set when it cannot be read or is damaged.
+bool read_recording(const std::string &path, Recording &out, const PollVisitor &each);
+// "Winbriv recording (format 1, ...), 320 x 200 mode, 150 frames (2.5 s at 60 Hz), ...", for info.
+std::string describe_recording(const Recording &recording);
+// The name winbriv_keys.h gives a key number without its KEY_ ("A", "LEFT"), or "0x7f".
+std::string key_name(int number);
 
 // ---- PCX files (pcx_file.cpp) ------------------------------------------------------------------------
 
@@ -333,5 +359,6 @@ int run_chunks(int argc, char **argv);
 int run_pcx2png(int argc, char **argv);
 int run_png2pcx(int argc, char **argv);
 int run_view(int argc, char **argv);
+int run_replay_keys(int argc, char **argv);
 
 } // namespace cli

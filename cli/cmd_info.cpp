@@ -17,6 +17,8 @@ struct Report {
     bool is_pcx = false;
     PcxInfo pcx;
     int64_t colours = -1; // PCX: the colours its pixels use, when it decodes
+    bool is_recording = false;
+    Recording recording;
     std::string error;
 };
 
@@ -64,6 +66,13 @@ Report examine(const std::string &argument) {
     if (!file.problem.empty()) return report.error = file.problem, report;
     report.size = file.size;
     Kind kind = kind_of(read_head(path, 4));
+    if (kind == Kind::stored && is_recording(path)) {
+        report.kind = "recording";
+        report.is_recording = true;
+        report.recording.file_size = file.size;
+        if (!read_recording(path, report.recording, {})) report.error = report.recording.problem;
+        return report;
+    }
     if (kind == Kind::packed || kind == Kind::stored) {
         report.kind = kind == Kind::packed ? "packed" : "stored";
         report.error = packed_problem(file);
@@ -95,6 +104,10 @@ Report examine(const std::string &argument) {
 void print_text(const Report &r) {
     if (r.kind.empty()) return;
     std::string line = r.path + ": ";
+    if (r.is_recording) {
+        if (r.error.empty()) std::printf("%s%s\n", line.c_str(), describe_recording(r.recording).c_str());
+        return;
+    }
     if (r.kind == "packed" || r.kind == "stored") {
         line +=
             r.kind + (r.kind == "packed" ? " (kvt!)" : " (kvt.)") + ", " + std::to_string(r.size) + " bytes";
@@ -172,6 +185,26 @@ void print_json(const Report &r, bool last) {
         o += std::string(", \"end_palette\": ") + (r.pcx.end_palette ? "true" : "false");
         if (r.colours >= 0) number("colours", r.colours);
         o += std::string(", \"load_pcx\": ") + (library_loads(r.pcx) ? "true" : "false");
+    }
+    if (r.is_recording && r.error.empty()) {
+        const Recording &rec = r.recording;
+        number("version", rec.header.version);
+        o += ", \"build\": " + json_string(rec.header.build);
+        number("width", rec.header.width);
+        number("height", rec.header.height);
+        number("frames", rec.frames);
+        number("polls", rec.polls);
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.3f", static_cast<double>(rec.frames) / 60.0);
+        o += std::string(", \"seconds\": ") + seconds + ", \"keys\": [";
+        bool first = true;
+        for (int k = 0; k < 256; ++k) {
+            if (!rec.keys_used[k]) continue;
+            o += (first ? "" : ", ") + json_string(key_name(k));
+            first = false;
+        }
+        o += "]";
+        if (rec.cut_at >= 0) number("cut_at", rec.cut_at);
     }
     if (!r.error.empty()) o += ", \"error\": " + json_string(r.error);
     std::printf("%s}%s\n", o.c_str(), last ? "" : ",");

@@ -23,6 +23,8 @@ void stop_library() {
 bool start_library() {
     static bool started = false;
     if (started) return true;
+    // The command shows no game: a recording or replay meant for one is not for it.
+    for (const char *name : {"WINBRIV_RECORD", "WINBRIV_REPLAY"}) unsetenv(name);
     if (brivola_init(nullptr, standin_headless_window()) != 0 ||
         _do_set_gfx_mode(1, kModeWidth, kModeHeight) != 0) {
         std::fprintf(stderr, "winbriv: the library cannot start its display\n");

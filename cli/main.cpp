@@ -22,7 +22,8 @@ const Command kCommands[] = {
      "  Prints each file's kind (packed \"kvt!\", stored \"kvt.\", PCX, plain chunks, or unknown), its\n"
      "  size on disk and, for packed and stored files, its unpacked size and the ratio (packed data is\n"
      "  read through to its end). For PCX files: size, bits per pixel, planes, bytes per line, and\n"
-     "  whether an end palette is there, the colours used, and whether load_pcx loads it.\n"
+     "  whether an end palette is there, the colours used, and whether load_pcx loads it. For a\n"
+     "  recording (WINBRIV_RECORD): its mode, frames, length at 60 Hz, polls and the keys used.\n"
      "  --json   one JSON array of objects, for scripts\n",
      run_info},
     {"pack", "compress a file into a packed file",
@@ -86,6 +87,12 @@ const Command kCommands[] = {
      "  Shows the image in a window at the largest integer scale that fits the screen. Escape or closing\n"
      "  the window ends it. Needs a display (SDL2).\n",
      run_view},
+    {"replay-keys", "list the key presses and releases of a recording by frame",
+     "usage: winbriv replay-keys FILE\n"
+     "  Reads a recording that WINBRIV_RECORD made and prints what it holds, then one line for each\n"
+     "  poll that changed something: its frame (flips since the display mode was set), the poll's\n"
+     "  number, and the keys pressed and released (names as in winbriv_keys.h) or the keyboard lost.\n",
+     run_replay_keys},
 };
 
 const Command *find_command(const char *name) {
@@ -97,7 +104,7 @@ const Command *find_command(const char *name) {
 void print_overview() {
     std::printf("usage: winbriv COMMAND [OPTION]... FILE...\n"
                 "Tools for the data files of Winbriv games: packed files, nested chunks and PCX images.\n\n");
-    for (const Command &command : kCommands) std::printf("  %-9s %s\n", command.name, command.summary);
+    for (const Command &command : kCommands) std::printf("  %-11s %s\n", command.name, command.summary);
     std::printf("\n  FILE or OUT '-' is standard input or output.\n"
                 "  winbriv help COMMAND   the options of one command (man winbriv-COMMAND: its manual)\n"
                 "  winbriv --version      the version\n\n"

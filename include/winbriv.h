@@ -139,10 +139,14 @@ typedef void(WINBRIV_CALL *FileCallback)(const char *path, int attrib, int param
  * mode and the keyboard refuse it, as on Windows. The Windows build reads WINBRIV_PACING here ("off",
  * "on"; README, "Running under Wine"): the pacing of vertical-blank waits and flips on platforms whose
  * waits return at once; and WINBRIV_DISPLAY and WINBRIV_SCALE (at _do_set_gfx_mode below).
+ * Every build reads WINBRIV_RECORD and WINBRIV_REPLAY here (README, "Record and replay"): a file named
+ * there that cannot be written, or that is no whole recording, makes the call fail with -1 after one
+ * line on standard error saying what and where.
  * Needs: loaded or shut down (a second start without brivola_exit leaks the first display object). */
 WINBRIV_API int32_t WINBRIV_CALL brivola_init(void *instance, void *window);
 /* Shows a last frame cleared to colour 0 and releases every platform object: the display mode, the
- * palette, the keyboard. Safe in every state, also twice. Destroy your bitmaps first. */
+ * palette, the keyboard. Completes and closes a recording (WINBRIV_RECORD). Safe in every state, also
+ * twice. Destroy your bitmaps first. */
 WINBRIV_API void WINBRIV_CALL brivola_exit(void);
 /* The screen bitmap after a successful _do_set_gfx_mode, else null. After brivola_exit it still
  * returns the old record, which nothing may be drawn to any more (the calls refuse it); the next
@@ -159,7 +163,8 @@ WINBRIV_API unsigned char *WINBRIV_CALL export_key(void);
 
 /* Enters width x height x 8 full-screen with one back buffer and a 3-3-2 start palette; the first
  * frame shown is colour 0. Driver must be 1. 0 on success, -1 on failure. A second call replaces the
- * first mode (and its screen record). Needs: started.
+ * first mode (and its screen record). Frames count from here for record and replay; a replay of a
+ * recording made in another mode fails its first mode set (-1, after a line on standard error).
  * Where the exclusive 8-bit mode cannot be had, the Windows build shows the same screen itself in the
  * host's window, as brivola_init read WINBRIV_DISPLAY: "auto" (the default, and any value not listed)
  * tries the exclusive mode and falls back to full screen when the cooperative level or the mode is
@@ -170,7 +175,8 @@ WINBRIV_API unsigned char *WINBRIV_CALL export_key(void);
  * once, and nothing is ever lost with the foreground. WINBRIV_SCALE: "integer" (the default) whole
  * multiples with black around, "fit" the largest picture with the mode's proportions, "aspect43" the
  * picture 4:3 (320 x 200 as on the monitors of its day). brivola_exit puts the window's size, style
- * and place back. The native build's displays take every mode themselves (README, "Display modes"). */
+ * and place back. The native build's displays take every mode themselves (README, "Display modes").
+ * Needs: started. */
 WINBRIV_API int32_t WINBRIV_CALL _do_set_gfx_mode(int32_t driver, int32_t width, int32_t height);
 /* Shows the screen's back buffer, waiting while the platform is still drawing; the back buffer then
  * holds the frame shown before. 1 for the screen (whether or not the platform flipped), 0 for any
@@ -298,7 +304,9 @@ WINBRIV_API void WINBRIV_CALL remove_keyboard(void);
  *
  * Without a keyboard it returns DIERR_NOTINITIALIZED (0x80070015). On a screen the Windows build shows
  * in a window (WINBRIV_DISPLAY, at _do_set_gfx_mode), a poll that sees Alt+Enter switches between the
- * window and full screen; the key array holds the keys as they are. Needs: keyboard installed. */
+ * window and full screen; the key array holds the keys as they are. While a recording is made
+ * (WINBRIV_RECORD) each poll goes into it; while one is replayed (WINBRIV_REPLAY) each poll gives the
+ * recorded result and key array instead of the keyboard's. Needs: keyboard installed. */
 WINBRIV_API int32_t WINBRIV_CALL poll_keyboard(void);
 
 /* ===================================================================================================== */

@@ -3,6 +3,7 @@
 exercises. Run from the repository root; the files are committed, this script is how they were made."""
 import os
 import struct
+import zlib
 
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fuzz", "corpus")
 
@@ -98,6 +99,21 @@ def nested(depth, packed_from=0):
 AS_SAVED, NARROW, WIDE, OVERLONG, JUNK_PALETTE, NO_PALETTE = 0, 1, 2, 4, 8, 16
 
 
+def recording(polls, width=320, height=200, blocks=None):
+    """A recording with stored chunks: a header, then blocks of `polls` (frame advance, status, changes)."""
+    build = b"Winbriv 0.3.0 native"
+    out = b"kvt." + chunk(b"WBRC" + struct.pack(">HHHB", 1, width, height, len(build)) + build)
+    first = 0
+    for block in ([polls] if blocks is None else blocks):
+        body = b"KEYS" + struct.pack(">IH", first, len(block))
+        for i, (advance, status, changes) in enumerate(block):
+            body += bytes([255]) + struct.pack(">I", advance) if i == 0 else bytes([advance])
+            body += struct.pack(">iH", status, len(changes)) + b"".join(bytes([k, v]) for k, v in changes)
+        out += chunk(body + struct.pack(">I", zlib.crc32(body)))
+        first += len(block)
+    return out
+
+
 def pcx_roundtrip(width, height, layout, line, runs):
     palette = bytes((i * 7 + 3) % 64 for i in range(768))
     pixels = b"".join(bytes([n - 1, c]) for n, c in runs)
@@ -171,6 +187,14 @@ SEEDS = {
             OPEN(True, RUN(17, 4), BYTES(b"x", how=31), RUN(3, 5)),
             OPEN(True, OPEN(False, BYTES(b"deep"), BYTES(b"closes all", how=14))), BYTES(b"unread")),
         "empty-chunks": chunk_tree(STORED_RAW, OPEN(False), OPEN(True), OPEN(True, OPEN(False), OPEN(True))),
+    },
+    "recording": {
+        "keys-pressed-and-let-go": recording(None, blocks=[[(1, 0, [(0x1E, 0x80)]), (1, 0, []), (2, 0, [(0x1E, 0)])],
+                                                           [(5, 0, [(0xC8, 0x80), (0xCB, 0x80)]), (1, 0, [(0xCB, 0)])]]),
+        "keyboard-lost": recording([(1, 0, []), (1, -2147024866, []), (0, 0, [(0x39, 0x80)])]),
+        "frames-restart": recording(None, blocks=[[(9, 0, []), (1, 0, [])], [(0, 0, [])]]),
+        "no-mode": recording([(0, 0, [])], width=0, height=0),
+        "header-only": recording(None, blocks=[]),
     },
     "pcx_roundtrip": {
         "odd-width-as-saved": pcx_roundtrip(3, 2, AS_SAVED, 0, [(1, 1), (1, 2), (1, 3), (3, 4)]),

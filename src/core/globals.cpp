@@ -17,3 +17,4 @@ int32_t chunk_file_size;
 int32_t chunk_data_size;
 platform::FramePacer frame_pacer;
 platform::Presenter presenter;
+ReplaySession replay_session;

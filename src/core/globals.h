@@ -6,6 +6,7 @@
 #include "platform/dinput.h"
 #include "platform/frame_pacing.h"
 #include "platform/presentation.h"
+#include "replay/replay.h"
 #include "winbriv.h"
 
 #include <cstdint>
@@ -30,3 +31,7 @@ extern platform::FramePacer frame_pacer;     // pacing of the display waits: bri
 extern platform::Presenter presenter;        // the screen shown without the exclusive mode: brivola_init
                                              // reads its settings, the mode set opens it, brivola_exit
                                              // stops it; flip, the palette sets and poll_keyboard use it
+extern ReplaySession replay_session;         // record and replay of the keyboard: brivola_init opens the
+                                             // files, brivola_exit closes them; flip counts frames into
+                                             // it, the mode set resets them; poll_keyboard records or
+                                             // replays through it

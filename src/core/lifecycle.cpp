@@ -14,7 +14,8 @@ int32_t brivola_init(void *instance, void *window) {
     platform::pacing_start(frame_pacer, ddraw);
     platform::presentation_start(presenter);
     for (RgbEntry &entry : black_palette) entry = RgbEntry{0, 0, 0, 0};
-    return 0;
+    // WINBRIV_RECORD and WINBRIV_REPLAY: a file named there that cannot be used fails the start.
+    return replay_start();
 }
 
 void brivola_exit(void) {
@@ -41,6 +42,7 @@ void brivola_exit(void) {
         ddraw = nullptr;
     }
     remove_keyboard();
+    replay_stop();
     if (dinput != nullptr) {
         dinput->Release();
         dinput = nullptr;

@@ -103,12 +103,14 @@ int32_t _do_set_gfx_mode(int32_t driver, int32_t width, int32_t height) {
         platform::presentation_palette_changed(presenter, hw_palette, 0, 255);
     else
         primary_surface->SetPalette(ddraw_palette);
-    return 0;
+    // Frames count from here; a replay refuses a mode its recording was not made in.
+    return replay_mode_set(width, height) ? 0 : -1;
 }
 
 int32_t flip(GfxBitmap *bitmap) {
     // After the shutdown the screen record is still there, without its surfaces.
     if (bitmap == nullptr || bitmap->front_surface == nullptr || ddraw == nullptr) return 0;
+    ++replay_session.frame;
     // A presented screen exchanges its pages' pictures and shows the visible one; it is never lost.
     if (presenter.active) {
         platform::presentation_flip(presenter, frame_pacer, ddraw);

@@ -32,11 +32,13 @@ void remove_keyboard(void) {
 }
 
 int32_t poll_keyboard(void) {
-    // No keyboard installed: the key array keeps what the last poll left in it.
-    if (keyboard_device == nullptr) return DIERR_NOTINITIALIZED;
-    // The status goes to the host unexamined: the library never acquires the device again itself.
-    const HRESULT status = keyboard_device->GetDeviceState(sizeof key, key);
-    // Alt+Enter switches a screen that the library presents between a window and full screen.
+    // No keyboard installed: the key array keeps what the last poll left in it. Otherwise the status
+    // goes to the host unexamined: the library never acquires the device again itself.
+    const int32_t status =
+        keyboard_device == nullptr ? DIERR_NOTINITIALIZED : keyboard_device->GetDeviceState(sizeof key, key);
+    // Alt+Enter switches a screen that the library presents between a window and full screen; it is
+    // the player's own keys that do it, never a replay's.
     if (status == DD_OK) platform::presentation_keys(presenter, key);
-    return status;
+    // A recording keeps the poll; a replay gives the recorded one in its place.
+    return replay_poll(status);
 }

@@ -129,6 +129,13 @@ void standin_clear_captured_frames(void);
 int standin_write_gif(const char *path);
 #endif
 
+/* Frames written as they are shown, for a test that runs a game as it is (the replay test kit): when a
+ * flipping chain is made, WINBRIV_CAPTURE_FRAMES (frame numbers apart by spaces or commas) and
+ * WINBRIV_CAPTURE_FOLDER (a folder) are read from the environment, and each frame named is written
+ * there as frame-N.png as its flip shows it. Frame 0 is the one the chain's first flip shows (the
+ * display mode set's), frame N the one its N-th flip after that shows, counting the flips asked for,
+ * shown or not, as record and replay count frames. Not in the web build. */
+
 /* Vertical blanks counted so far: headless, each wait for the vertical blank returns at once and counts
  * one; in an SDL window each waits for the next 1/60 s, and so does each flip. */
 uint64_t standin_vblank_count(void);

@@ -205,6 +205,7 @@ HRESULT DirectDraw::create_primary(const DDSURFACEDESC &desc, LPDIRECTDRAWSURFAC
             add_surface(Surface::kBackBuffer, mode_width_, mode_height_, pitch, std::move(back), bytes));
     primary_ = made;
     display_state().shown = made;
+    if (flipping) read_capture_requests();
     *surface = made;
     return DD_OK;
 }

@@ -213,6 +213,8 @@ HRESULT Surface::flip(IDirectDrawSurface *target_override, DWORD flags) {
     if (back_buffer_ == nullptr) return DDERR_NOTFLIPPABLE;
     if (target_override != nullptr && target_override != back_buffer_) return DDERR_INVALIDPARAMS;
     if ((flags & ~DDFLIP_WAIT) != 0) return DDERR_INVALIDPARAMS;
+    // Frames are numbered by the flips asked for, shown or not: the first flip shows frame 0.
+    const uint64_t frame_number = flips_++;
     if (locked_ || back_buffer_->locked_) return DDERR_SURFACEBUSY;
     if (lost_ || back_buffer_->lost_) {
         owner_->backend().refused_flip();
@@ -224,6 +226,7 @@ HRESULT Surface::flip(IDirectDrawSurface *target_override, DWORD flags) {
     if (lost_ || back_buffer_->lost_) return DDERR_SURFACELOST;
     std::swap(pixels_, back_buffer_->pixels_);
     show();
+    if (frame_wanted(frame_number)) write_wanted_frame(frame_number, frame());
     return DD_OK;
 }
 

@@ -108,6 +108,7 @@ class Surface final : public IDirectDrawSurface {
     DWORD key_high_ = 0;
     Palette *palette_ = nullptr;     // attached, holding a reference
     Surface *back_buffer_ = nullptr; // of a primary surface: the other surface of its chain
+    uint64_t flips_ = 0;             // of a primary surface: Flip calls made on its chain
 };
 
 } // namespace standin

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -33,6 +34,9 @@ struct DisplayState {
     std::array<uint8_t, 256> keys{};
     bool capture = false;
     std::vector<Frame> frames;
+    // Frames of the flipping chain to write as PNG files, from the environment (capture_requests.cpp).
+    std::vector<uint64_t> frames_wanted;
+    std::string frames_folder;
     uint64_t vblank = 0;
 
     // What exists now.
@@ -51,6 +55,15 @@ struct DisplayState {
 };
 
 DisplayState &display_state();
+
+// Reads which frames the environment asks to have written (WINBRIV_CAPTURE_FRAMES, numbers apart by
+// spaces or commas, and WINBRIV_CAPTURE_FOLDER, where frame-N.png files go): when a flipping chain is
+// made, so that a test kit can capture a game it does not build itself.
+void read_capture_requests();
+// Whether frame `number` of the flipping chain (0: the one its first flip shows) was asked for, and
+// writing it.
+bool frame_wanted(uint64_t number);
+void write_wanted_frame(uint64_t number, const Frame &frame);
 
 // A member of every platform object: counts it in live_objects while it exists, or until it went with
 // the DirectDraw object that made it (end).

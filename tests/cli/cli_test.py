@@ -959,6 +959,52 @@ class ImageTest(Case):
         self.assertEqual([line for line in lines if line.startswith('winbriv')], lines[-1:])
 
 
+class RecordingTest(Case):
+    """Recordings of keyboard polls (tests/replay/data: one made natively, one by Winbriv.dll under Wine):
+    what info says of them, their keys by frame, and cut and damaged copies."""
+
+    def recording(self, name):
+        with open(os.path.join(os.environ['RECORDINGS'], name), 'rb') as f:
+            return self.write(name, f.read())
+
+    def test_info_names_a_recording(self):
+        native, dll = self.recording('native.rec'), self.recording('dll.rec')
+        out = self.expect(0, 'info', native, dll).decode().splitlines()
+        self.assertRegex(out[0], r'^native.rec: Winbriv recording \(format 1, Winbriv [0-9.]+ native\), 263 bytes, '
+                         r'320 x 200 mode, 149 frames \(2.5 s at 60 Hz\), 150 polls, keys used: A LEFT$')
+        self.assertRegex(out[1], r'^dll.rec: Winbriv recording \(format 1, Winbriv [0-9.]+ windows-x86\), ')
+        report = json.loads(self.expect(0, 'info', '--json', native))[0]
+        self.assertEqual({k: report[k] for k in ('kind', 'width', 'height', 'frames', 'polls', 'keys')},
+                         {'kind': 'recording', 'width': 320, 'height': 200, 'frames': 149, 'polls': 150,
+                          'keys': ['A', 'LEFT']})
+
+    def test_replay_keys_lists_presses_and_releases_by_frame(self):
+        out = self.expect(0, 'replay-keys', self.recording('native.rec')).decode().splitlines()
+        self.assertTrue(out[0].startswith('native.rec: Winbriv recording'), out)
+        self.assertEqual([line.split() for line in out[1:]],
+                         [['FRAME', 'POLL', 'EVENTS'], ['5', '6', 'press', 'A'], ['40', '41', 'release', 'A'],
+                          ['60', '61', 'press', 'LEFT'], ['100', '101', 'release', 'LEFT']])
+
+    def test_cut_and_damaged_recordings(self):
+        data = self.read(self.recording('native.rec'))
+        self.write('cut.rec', data[:200])
+        out = self.expect(0, 'info', 'cut.rec').decode()
+        self.assertIn('60 polls', out)
+        self.assertIn('cut short at byte 122 ', out)
+        damaged = bytearray(data)
+        damaged[160] ^= 0x40
+        self.write('damaged.rec', bytes(damaged))
+        for command in ('info', 'replay-keys'):
+            self.expect(1, command, 'damaged.rec', message='damaged.rec: is damaged: block 2')
+
+    def test_the_command_neither_records_nor_replays(self):
+        Image.new('P', (8, 8)).save(self.path('in.pcx'))
+        rc, _, err = self.run_cli('pcx2png', 'in.pcx', env={'WINBRIV_RECORD': self.path('made.rec'),
+                                                            'WINBRIV_REPLAY': self.path('missing.rec')})
+        self.assertEqual(rc, 0, err)
+        self.assertFalse(os.path.exists(self.path('made.rec')))
+
+
 class InstallTest(Case):
     def test_cmake_install_puts_the_command_and_its_manual_in_place(self):
         prefix = self.path('prefix')
@@ -969,7 +1015,7 @@ class InstallTest(Case):
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertRegex(done.stdout.decode(), r'^winbriv \d')
         for page in ['winbriv', 'winbriv-info', 'winbriv-pack', 'winbriv-unpack', 'winbriv-cat', 'winbriv-chunks',
-                     'winbriv-pcx2png', 'winbriv-png2pcx', 'winbriv-view']:
+                     'winbriv-pcx2png', 'winbriv-png2pcx', 'winbriv-view', 'winbriv-replay-keys']:
             with open(os.path.join(prefix, 'share', 'man', 'man1', page + '.1')) as f:
                 text = f.read()
             self.assertIn('.TH "%s" "1"' % page, text)

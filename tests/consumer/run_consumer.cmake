@@ -26,7 +26,8 @@ if(NOT DEFINED PREFIX)
 endif()
 
 step("the consumer does not configure against the installed package"
-     COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/build -DCMAKE_PREFIX_PATH=${prefix} OUTPUT_QUIET)
+     COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/build -DCMAKE_PREFIX_PATH=${prefix}
+             -DREPLAY_DIR=${WORK}/replay OUTPUT_QUIET)
 step("the consumer or the headers do not build against the installed package"
      COMMAND ${CMAKE_COMMAND} --build ${WORK}/build)
 
@@ -75,4 +76,19 @@ foreach(program ${WORK}/build/consumer ${WORK}/consumer_controls)
   step("${program} does not run with an empty environment" COMMAND env -i ${program} ${WORK}/consumer.pak)
 endforeach()
 step("the window game did not run to its end" COMMAND ${SOURCE}/run_window_game.sh ${WORK}/window_game ${WORK}/window)
+
+# The replay kit: the game recorded while it presses its own keys, two frames kept, and the test
+# passes; a kept picture changed, and it fails naming that frame, with the replay's picture beside it.
+get_filename_component(cmake_bin ${CMAKE_COMMAND} DIRECTORY)
+set(ctest ${cmake_bin}/ctest --test-dir ${WORK}/build -R game_replay --output-on-failure)
+file(MAKE_DIRECTORY ${WORK}/replay)
+step("the game did not record" COMMAND env -i WINBRIV_RECORD=${WORK}/replay/game.rec ${WORK}/build/replay_game --script)
+step("the replay test kept no pictures" COMMAND env WINBRIV_KEEP_PICTURES=1 ${ctest} OUTPUT_QUIET)
+step("the replay test fails on a good replay" COMMAND ${ctest} OUTPUT_VARIABLE passing)
+file(COPY_FILE ${WORK}/replay/kept/frame-30.png ${WORK}/replay/kept/frame-80.png)
+execute_process(COMMAND ${ctest} OUTPUT_VARIABLE failing RESULT_VARIABLE rc)
+if(rc EQUAL 0 OR NOT failing MATCHES "frame 80 differs from [^\n]*frame-80.png" OR
+   NOT EXISTS ${WORK}/replay/kept/frame-80.actual.png)
+  message(FATAL_ERROR "a changed kept picture did not fail the replay test, naming frame 80:\n${failing}")
+endif()
 file(REMOVE_RECURSE ${WORK})

@@ -6,8 +6,9 @@ shows the very frames the native headless display captured, that it is scaled by
 drawn crisp, that the frame clock runs with the browser's animation frames, that the arrow keys and
 Escape reach the game, that a hidden page loses the foreground and its flipping chain (it shows no
 frame) and gets them back, that the files the demo wrote are there on the next visit (which shows its
-backdrop from the kept file), that a page without a canvas, without a 2D context or without its data
-file says so in one message, that the console has no error, and that the program's files stay under
+backdrop from the kept file), that the demo's steered recording replays in the page to the frame the
+native headless replay shows, that a page without a canvas, without a 2D context, without its data
+file or its recording says so in one message, that the console has no error, and that the program's files stay under
 300 KB compressed. Prints the frame rate, the present cost per frame and the page's size.
 
 Usage: browser_test.py SITE NATIVE_DEMO [--screenshot PNG] [--out DIR]
@@ -239,10 +240,23 @@ def run(args, work):
                        "the demo to end on Escape") is True, "the demo did not end on Escape")
         check(not console_errors(driver), "console errors: %s" % console_errors(driver))
 
+        # The demo's steered run, recorded natively in an SDL window, replays in the page to the frame the
+        # native headless replay shows: the page fetches the recording into the program's file system.
+        replayed = os.path.join(work, "replayed")
+        env = dict(os.environ, WINBRIV_REPLAY=os.path.join(site, "steer.rec"), WINBRIV_REPLAY_STRICT="1")
+        subprocess.run([args.native_demo, "--frames", "200", "--out", replayed], check=True, env=env,
+                       stdout=subprocess.DEVNULL)
+        driver.get(url + "index.html?frames=200&replay=steer.rec")
+        wait_for(driver, "Module.winbrivSnapshots['animation.png']", "the replay's middle frame", timeout=60)
+        compare_frame(driver, "animation.png", os.path.join(replayed, "animation.png"), args.out)
+        check("the first ball now moves by 3" in driver.find_element("id", "log").text,
+              "the replay did not steer the first ball")
+
         # Failures: one message on the page, the program's failure result, no uncaught exception.
         for name, message in (("no-canvas.html", "has no canvas #canvas"),
                               ("no-context.html", "no 2D drawing context"),
-                              ("index.html?backdrop=/save/missing.pcx", "cannot load /save/missing.pcx")):
+                              ("index.html?backdrop=/save/missing.pcx", "cannot load /save/missing.pcx"),
+                              ("index.html?replay=/save/missing.rec", "no display object")):
             driver.get(url + name)
             wait_for(driver, "Module.winbrivStatus !== undefined", name + ": the demo to stop")
             check(driver.execute_script("return Module.winbrivStatus") == 1, name + ": the demo did not fail")
