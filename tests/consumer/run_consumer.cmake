@@ -32,8 +32,8 @@ step("the consumer or the headers do not build against the installed package"
      COMMAND ${CMAKE_COMMAND} --build ${WORK}/build)
 
 # The version check: the release itself is found, the minor release before it is not (before 1.0 a
-# minor release may break the interface), nor the next major one.
-file(READ ${BUILD}/winbrivConfigVersion.cmake version_text)
+# minor release may break the interface), nor the next major one, as the installed package says.
+file(READ ${prefix}/${LIBDIR}/cmake/winbriv/winbrivConfigVersion.cmake version_text)
 string(REGEX MATCH "set\\(PACKAGE_VERSION \"([0-9]+)\\.([0-9]+)\\.([0-9]+)\"\\)" found "${version_text}")
 set(major ${CMAKE_MATCH_1})
 set(minor ${CMAKE_MATCH_2})
