@@ -1,26 +1,25 @@
 // The LZSS decoder: the resumable block step. Any byte sequence decodes safely: match positions are
-// taken modulo 4096, so no read or write leaves the ring or the output, and a corrupt or short body
+// taken modulo 4096, so no read or write leaves the window or the output, and a corrupt or short body
 // gives wrong or shorter data, never more than the caller asked for.
 //
-// A call leaves the ring as it was until it returns: a match copies at a fixed distance d (1..4096),
-// and the byte d before output byte k is out[k - d] when k >= d, else the ring's byte at k - d
-// counted from the call's first position. Only at the end are the newest output bytes written into
-// the ring. While the parent's buffer holds a longest group and the output has room for a run of
-// literals and a longest match, whole items decode without a test per byte, and with few branches the
-// data decide: a run of literals is copied 8 bytes at once whatever its length, a match's source (ring
-// or output) is picked by a mask, and a match that overlaps its own output (distance below 8) is built
-// from its period in registers. Every store of this path lies within the room it checked first.
+// A step decodes into the state's window, just after the last 4096 data bytes, so a match at distance
+// d (1..4096) always copies from the d-th byte before its own, in one buffer; the bytes are then
+// handed to the caller and the newest 4096 kept. While the parent's buffer holds a longest group and
+// the window has room for a run of literals and a longest match, whole items decode without a test per
+// byte, and with few branches the data decide: a run of literals is copied 8 bytes at once whatever
+// its length, and a match that overlaps its own output (distance below 8) is built from its period in
+// registers. Every store of this path lies within the room it checked first.
 #include "packed.h"
 
 #include "platform/crt.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
-constexpr int kGroupReach = 23;                       // input bytes a group may read: 8 from an item at 15
-constexpr int kUnitOutput = 8 + kMaxMatch;            // the most a run of literals and a match store
-constexpr int kLastWholeRead = kRingSize - kMaxMatch; // the last ring index an 18-byte read may start at
+constexpr int kGroupReach = 23;            // input bytes a group may read: 8 from an item at 15
+constexpr int kUnitOutput = 8 + kMaxMatch; // the most a run of literals and a match store
 
 // The parent's byte fast path on local copies of count and cursor, which the compiler can keep in
 // registers across the decoder's own stores; written back around the slow path.
@@ -122,10 +121,11 @@ inline void copy_period(uint8_t *to, const uint8_t *from, int d) {
 #endif
 }
 
-// Copies n bytes in 16-byte pieces. Not memcpy: for a copy this long the C library may use the
-// processor's string-copy instruction, which on some processors runs many times slower when the
-// destination lies a little after the source modulo 4096, and the ring and a stream's buffer keep the
-// same offset call after call.
+// Copies n bytes in 64-byte pieces, each loaded before it is stored, so also to an earlier place in
+// the same buffer. Not memcpy: for a copy this long the C library may use the processor's string-copy
+// instruction, which on some processors runs many times slower when the destination lies a little
+// after the source modulo 4096, and the window and a stream's buffer keep the same offset call after
+// call.
 inline void copy_bytes(uint8_t *to, const uint8_t *from, int n) {
     for (; n >= 64; n -= 64, to += 64, from += 64) {
         uint8_t piece[64];
@@ -136,20 +136,9 @@ inline void copy_bytes(uint8_t *to, const uint8_t *from, int n) {
     for (; n > 0; --n) *to++ = *from++;
 }
 
-} // namespace
-
-LzssUnpackState *lzss_unpack_state_create() {
-    auto *state = static_cast<LzssUnpackState *>(crt::malloc(sizeof(LzssUnpackState)));
-    if (state == nullptr) {
-        errno = ENOMEM;
-        return nullptr;
-    }
-    std::memset(state, 0, sizeof *state);
-    state->phase = kUnpackStart;
-    return state;
-}
-
-int lzss_decode_block(PackStream *parent, LzssUnpackState *s, int n, uint8_t *out) {
+// Decodes up to n (1..kUnpackBlock) data bytes into the window after its last 4096; fewer only when
+// the parent gave EOF.
+int decode_step(PackStream *parent, LzssUnpackState *s, int n) {
     ByteSource in(parent);
     int match_pos = s->match_pos;
     int match_last = s->match_last;
@@ -164,16 +153,14 @@ int lzss_decode_block(PackStream *parent, LzssUnpackState *s, int n, uint8_t *ou
     case kUnpackInMatch:
     case kUnpackBetween: break;
     default:
+        // A new body starts at kStartPos: the bytes kept stay at their ring positions.
+        std::rotate(s->window, s->window + ((kStartPos - ring_pos) & kRingMask), s->window + kRingSize);
         ring_pos = kStartPos;
         flag_bits = 0;
         break;
     }
     const int start_pos = ring_pos; // ring position of out[0]
-    uint8_t *const ring = s->ring;
-    // The byte `dist` before output byte k.
-    auto byte_before = [out, ring, start_pos](int k, int dist) -> uint8_t {
-        return k >= dist ? out[k - dist] : ring[(start_pos + k - dist) & kRingMask];
-    };
+    uint8_t *const out = s->window + kRingSize;
 
     if (s->phase == kUnpackInMatch) {
         ++match_index;
@@ -192,8 +179,7 @@ int lzss_decode_block(PackStream *parent, LzssUnpackState *s, int n, uint8_t *ou
         // of room remain no store passes out[n - 1] and no item reaches n, where the byte steps would
         // stop. A match's 18-byte read from the output ends before its own store does, or reads only
         // bytes its own earlier stores made (distance 8 or more), or none (below 8, built in
-        // registers); one from the ring is made only when it does not wrap and the match's bytes all
-        // precede out[0], else the match goes byte by byte.
+        // registers).
         if ((flag_bits & 0x200) == 0 && in.count > kGroupReach && n - produced > kUnitOutput) {
             const uint8_t *p = in.cursor;
             const uint8_t *const last_group = in.cursor + (in.count - kGroupReach); // p below it
@@ -222,24 +208,11 @@ int lzss_decode_block(PackStream *parent, LzssUnpackState *s, int n, uint8_t *ou
                     int length = (p[1] & 0x0F) + kThreshold + 1;
                     last_match = p;
                     p += 2;
-                    int k = static_cast<int>(o - out);
                     int dist =
                         static_cast<int>((reinterpret_cast<uintptr_t>(o) + ring_offset - pos) & kRingMask) +
                         1;
-                    // The source: the ring when it precedes out[0] (about half the matches, in no
-                    // order a predictor learns), picked by a mask rather than a branch.
-                    bool in_ring = k < dist;
-                    uintptr_t from_ring = reinterpret_cast<uintptr_t>(ring + pos);
-                    uintptr_t from_out = reinterpret_cast<uintptr_t>(o) - static_cast<uintptr_t>(dist);
-                    const uint8_t *from = reinterpret_cast<const uint8_t *>(
-                        from_out ^ ((from_ring ^ from_out) & (0 - uintptr_t{in_ring})));
-                    // Byte by byte when the source passes out[0] (-length < k - dist < 0) or the
-                    // ring's end (in the ring from beyond kLastWholeRead): two sign tests.
-                    const int before = k - dist;
-                    if ((static_cast<unsigned>(before + length - 1) < static_cast<unsigned>(length - 1)) |
-                        ((before & (kLastWholeRead - pos)) < 0)) {
-                        for (int i = 0; i < length; ++i) o[i] = byte_before(k + i, dist);
-                    } else if (dist >= length) {
+                    const uint8_t *from = o - dist;
+                    if (dist >= length) {
                         copy_whole(o, from);
                     } else if (dist >= 8) {
                         copy_steps(o, from);
@@ -297,7 +270,7 @@ int lzss_decode_block(PackStream *parent, LzssUnpackState *s, int n, uint8_t *ou
         }
     copy_match:
         for (; match_index <= match_last; ++match_index) {
-            out[produced] = byte_before(produced, d);
+            out[produced] = out[produced - d];
             if (++produced == n) {
                 phase = kUnpackInMatch;
                 goto save;
@@ -309,21 +282,38 @@ end_of_input:
     phase = kUnpackStart;
 save:
     in.sync();
-    {
-        // The newest output bytes go into the ring at their positions.
-        int first = produced > kRingSize ? produced - kRingSize : 0;
-        int pos = (start_pos + first) & kRingMask;
-        int total = produced - first;
-        int head = total < kRingSize - pos ? total : kRingSize - pos;
-        copy_bytes(ring + pos, out + first, head);
-        copy_bytes(ring, out + first + head, total - head);
-        ring_pos = (start_pos + produced) & kRingMask;
-    }
     s->phase = phase;
     s->match_pos = match_pos;
     s->match_last = match_last;
     s->match_index = match_index;
-    s->ring_pos = ring_pos;
+    s->ring_pos = (start_pos + produced) & kRingMask;
     s->flag_bits = static_cast<int32_t>(flag_bits);
+    return produced;
+}
+
+} // namespace
+
+LzssUnpackState *lzss_unpack_state_create() {
+    auto *state = static_cast<LzssUnpackState *>(crt::malloc(sizeof(LzssUnpackState)));
+    if (state == nullptr) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    std::memset(state, 0, sizeof *state);
+    state->phase = kUnpackStart;
+    state->ring_pos = kStartPos;
+    return state;
+}
+
+int lzss_decode_block(PackStream *parent, LzssUnpackState *s, int n, uint8_t *out) {
+    int produced = 0;
+    while (produced < n) {
+        const int want = n - produced < kUnpackBlock ? n - produced : kUnpackBlock;
+        const int got = decode_step(parent, s, want);
+        copy_bytes(out + produced, s->window + kRingSize, got);
+        copy_bytes(s->window, s->window + got, kRingSize); // the newest 4096 bytes to the front
+        produced += got;
+        if (got < want) break;
+    }
     return produced;
 }

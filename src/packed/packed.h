@@ -57,6 +57,8 @@ struct LzssPackState {
     uint8_t ring[kRingSize + kMaxMatch - 1]; // the data bytes by ring position, then the mirror
 };
 
+constexpr int kUnpackBlock = 4096; // the most data bytes the decoder makes in one step
+
 // Decoder phases.
 constexpr int kUnpackStart = 0;   // a new stream (also after the input ended)
 constexpr int kUnpackBetween = 1; // between items
@@ -71,7 +73,9 @@ struct LzssUnpackState {
     int32_t match_index; // index within the match of the byte copied last
     int32_t ring_pos;    // ring position of the next byte produced
     int32_t flag_bits;   // flag byte in bits 0-7 with 0xFF00 added when read; bit 8 set while bits remain
-    uint8_t ring[kRingSize];
+    // The last 4096 data bytes in their order, window[i] at ring position ring_pos + i, then room for
+    // the bytes a call decodes, so that a match always reads from the bytes just before its own.
+    uint8_t window[kRingSize + kUnpackBlock];
 };
 
 // New codec states, zero-filled whole (ring, mirror and trees included) and at phase 0, so that a

@@ -420,7 +420,7 @@ TEST_F(Codec, NewStatesAreZeroedWhole) {
     EXPECT_EQ(pack->phase, kPackStart);
     EXPECT_EQ(unpack->phase, kUnpackStart);
     EXPECT_EQ(Bytes(pack->ring, pack->ring + sizeof pack->ring), Bytes(sizeof pack->ring, 0));
-    EXPECT_EQ(Bytes(unpack->ring, unpack->ring + sizeof unpack->ring), Bytes(sizeof unpack->ring, 0));
+    EXPECT_EQ(Bytes(unpack->window, unpack->window + sizeof unpack->window), Bytes(sizeof unpack->window, 0));
     free(pack);
     free(unpack);
 }
