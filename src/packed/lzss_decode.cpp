@@ -2,9 +2,9 @@
 // taken modulo 4096, so no read or write leaves the window or the output, and a corrupt or short body
 // gives wrong or shorter data, never more than the caller asked for.
 //
-// A step decodes into the state's window, just after the last 4096 data bytes, so a match at distance
+// A step decodes into the state's window, just after the data bytes before it, so a match at distance
 // d (1..4096) always copies from the d-th byte before its own, in one buffer; the bytes are then
-// handed to the caller and the newest 4096 kept. While the parent's buffer holds a longest group and
+// handed to the caller. While the parent's buffer holds a longest group and
 // the window has room for a run of literals and a longest match, whole items decode without a test per
 // byte, and with few branches the data decide: a run of literals is copied 8 bytes at once whatever
 // its length, and a match that overlaps its own output (distance below 8) is built from its period in
@@ -136,8 +136,8 @@ inline void copy_bytes(uint8_t *to, const uint8_t *from, int n) {
     for (; n > 0; --n) *to++ = *from++;
 }
 
-// Decodes up to n (1..kUnpackBlock) data bytes into the window after its last 4096; fewer only when
-// the parent gave EOF.
+// Decodes up to n (1..kUnpackBlock) data bytes into the window at window_end, which has room for
+// them; fewer only when the parent gave EOF.
 int decode_step(PackStream *parent, LzssUnpackState *s, int n) {
     ByteSource in(parent);
     int match_pos = s->match_pos;
@@ -154,13 +154,16 @@ int decode_step(PackStream *parent, LzssUnpackState *s, int n) {
     case kUnpackBetween: break;
     default:
         // A new body starts at kStartPos: the bytes kept stay at their ring positions.
-        std::rotate(s->window, s->window + ((kStartPos - ring_pos) & kRingMask), s->window + kRingSize);
+        {
+            uint8_t *const kept = s->window + s->window_end - kRingSize;
+            std::rotate(kept, kept + ((kStartPos - ring_pos) & kRingMask), kept + kRingSize);
+        }
         ring_pos = kStartPos;
         flag_bits = 0;
         break;
     }
     const int start_pos = ring_pos; // ring position of out[0]
-    uint8_t *const out = s->window + kRingSize;
+    uint8_t *const out = s->window + s->window_end;
 
     if (s->phase == kUnpackInMatch) {
         ++match_index;
@@ -302,6 +305,7 @@ LzssUnpackState *lzss_unpack_state_create() {
     std::memset(state, 0, sizeof *state);
     state->phase = kUnpackStart;
     state->ring_pos = kStartPos;
+    state->window_end = kRingSize;
     return state;
 }
 
@@ -309,9 +313,13 @@ int lzss_decode_block(PackStream *parent, LzssUnpackState *s, int n, uint8_t *ou
     int produced = 0;
     while (produced < n) {
         const int want = n - produced < kUnpackBlock ? n - produced : kUnpackBlock;
+        if (s->window_end > static_cast<int>(sizeof s->window) - want) {
+            copy_bytes(s->window, s->window + s->window_end - kRingSize, kRingSize); // the last 4096
+            s->window_end = kRingSize;
+        }
         const int got = decode_step(parent, s, want);
-        copy_bytes(out + produced, s->window + kRingSize, got);
-        copy_bytes(s->window, s->window + got, kRingSize); // the newest 4096 bytes to the front
+        copy_bytes(out + produced, s->window + s->window_end, got);
+        s->window_end += got;
         produced += got;
         if (got < want) break;
     }
