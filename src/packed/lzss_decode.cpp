@@ -193,19 +193,18 @@ int decode_step(PackStream *parent, LzssUnpackState *s, int n) {
             const uintptr_t ring_offset =
                 static_cast<uintptr_t>(start_pos - 1) - reinterpret_cast<uintptr_t>(out);
             unsigned flags; // the group's flag byte
-            int left;       // items of the group not yet decoded
+            unsigned todo;  // bits of 1: the group's matches not yet decoded, then one above its last item
             do {
                 flags = *p++;
-                unsigned bits = flags; // bits of 1: literals
-                left = 8;
+                todo = (~flags & 0xFF) | 0x100;
                 for (;;) {
                     if (o >= last_unit) break;
-                    int run = __builtin_ctz(~bits); // at most left: ~bits has a 1 above the items left
+                    int run = __builtin_ctz(todo); // the literals before the next match or the group's end
                     copy_literals(o, p);
                     o += run;
                     p += run;
-                    bits >>= run;
-                    if ((left -= run) == 0) break;
+                    todo >>= run;
+                    if (todo == 1) break;
 
                     int pos = p[0] | ((p[1] & 0xF0) << 4);
                     int length = (p[1] & 0x0F) + kThreshold + 1;
@@ -223,11 +222,12 @@ int decode_step(PackStream *parent, LzssUnpackState *s, int n) {
                         copy_period(o, from, dist);
                     }
                     o += length;
-                    bits >>= 1;
-                    if (--left == 0) break;
+                    todo >>= 1;
+                    if (todo == 1) break;
                 }
-                if (left != 0) break;
+                if (todo != 1) break;
             } while (p < last_group);
+            const int left = 31 - __builtin_clz(todo); // items of the last group not decoded
             // The state the byte steps leave after the group's last decoded item; a group not begun
             // leaves its flag byte for them to read.
             if (left == 8)
