@@ -15,11 +15,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
-constexpr int kGroupReach = 23;            // input bytes a group may read: 8 from an item at 15
-constexpr int kUnitOutput = 8 + kMaxMatch; // the most a run of literals and a match store
+constexpr int kGroupReach = 23;                 // input bytes a group may read: 8 from an item at 15
+constexpr int kUnitOutput = 8 + kMaxMatch;      // the most a run of literals and a match store
+constexpr int kGroupOutput = 8 * kMaxMatch + 8; // the most a group stores
 
 // The parent's byte fast path on local copies of count and cursor, which the compiler can keep in
 // registers across the decoder's own stores; written back around the slow path.
@@ -180,25 +182,29 @@ int decode_step(PackStream *parent, LzssUnpackState *s, int n) {
         // them, and reading 8 bytes at any item stays inside the buffer. A run and a match give at
         // most 26 bytes and store at most 26 from where the run starts, so while more than 26 bytes
         // of room remain no store passes out[n - 1] and no item reaches n, where the byte steps would
-        // stop. A match's 18-byte read from the output ends before its own store does, or reads only
-        // bytes its own earlier stores made (distance 8 or more), or none (below 8, built in
+        // stop; a whole group stores at most 152, so one begun with more room than that skips the
+        // test after each run. A match's 18-byte read from the output ends before its own store does, or
+        // reads only bytes its own earlier stores made (distance 8 or more), or none (below 8, built in
         // registers).
         if ((flag_bits & 0x200) == 0 && in.count > kGroupReach && n - produced > kUnitOutput) {
             const uint8_t *p = in.cursor;
             const uint8_t *const last_group = in.cursor + (in.count - kGroupReach); // p below it
             const uint8_t *last_match = nullptr;
             uint8_t *o = out + produced;
-            uint8_t *const last_unit = out + (n - kUnitOutput); // o below it
+            uint8_t *const last_unit = out + (n - kUnitOutput);   // o below it
+            uint8_t *const last_whole = out + (n - kGroupOutput); // o below it, a group needs no check
             // The ring position of o, less one, is o's address plus this, modulo 4096.
             const uintptr_t ring_offset =
                 static_cast<uintptr_t>(start_pos - 1) - reinterpret_cast<uintptr_t>(out);
             unsigned flags; // the group's flag byte
             unsigned todo;  // bits of 1: the group's matches not yet decoded, then one above its last item
-            do {
+            // One group at p; false when it stopped for want of room, which only a group that may
+            // pass last_whole checks after each run.
+            auto decode_group = [&](auto checked) {
                 flags = *p++;
                 todo = (~flags & 0xFF) | 0x100;
                 for (;;) {
-                    if (o >= last_unit) break;
+                    if (decltype(checked)::value && o >= last_unit) break;
                     int run = __builtin_ctz(todo); // the literals before the next match or the group's end
                     copy_literals(o, p);
                     o += run;
@@ -225,8 +231,11 @@ int decode_step(PackStream *parent, LzssUnpackState *s, int n) {
                     todo >>= 1;
                     if (todo == 1) break;
                 }
-                if (todo != 1) break;
-            } while (p < last_group);
+                return todo == 1;
+            };
+            bool whole;
+            do whole = o < last_whole ? decode_group(std::false_type{}) : decode_group(std::true_type{});
+            while (whole && p < last_group);
             const int left = 31 - __builtin_clz(todo); // items of the last group not decoded
             // The state the byte steps leave after the group's last decoded item; a group not begun
             // leaves its flag byte for them to read.
