@@ -13,7 +13,6 @@
 
 #include "platform/crt.h"
 
-#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
@@ -156,9 +155,12 @@ int decode_step(PackStream *parent, LzssUnpackState *s, int n) {
     case kUnpackBetween: break;
     default:
         // A new body starts at kStartPos: the bytes kept stay at their ring positions.
-        {
+        if (const int shift = (kStartPos - ring_pos) & kRingMask) {
             uint8_t *const kept = s->window + s->window_end - kRingSize;
-            std::rotate(kept, kept + ((kStartPos - ring_pos) & kRingMask), kept + kRingSize);
+            uint8_t copy[kRingSize];
+            std::memcpy(copy, kept, kRingSize);
+            std::memcpy(kept, copy + shift, kRingSize - shift);
+            std::memcpy(kept + kRingSize - shift, copy, shift);
         }
         ring_pos = kStartPos;
         flag_bits = 0;
