@@ -4,11 +4,11 @@
 //
 // A step decodes into the state's window, just after the data bytes before it, so a match at distance
 // d (1..4096) always copies from the d-th byte before its own, in one buffer; the bytes are then
-// handed to the caller. While the parent's buffer holds a longest group and
-// the window has room for a run of literals and a longest match, whole items decode without a test per
-// byte, and with few branches the data decide: a run of literals is copied 8 bytes at once whatever
-// its length, and a match that overlaps its own output (distance below 8) is built from its period in
-// registers. Every store of this path lies within the room it checked first.
+// handed to the caller. While the parent's buffer holds a longest group and the window has room for a
+// run of literals and a longest match, whole items decode without a test per byte, and with few
+// branches the data decide: a run of literals is copied 8 bytes at once whatever its length, and a
+// match that overlaps its own output (distance below 8) is built from its period in registers. Every
+// store of this path lies within the room it checked first.
 #include "packed.h"
 
 #include "platform/crt.h"
@@ -185,9 +185,9 @@ int decode_step(PackStream *parent, LzssUnpackState *s, int n) {
         // most 26 bytes and store at most 26 from where the run starts, so while more than 26 bytes
         // of room remain no store passes out[n - 1] and no item reaches n, where the byte steps would
         // stop; a whole group stores at most 152, so one begun with more room than that skips the
-        // test after each run. A match's 18-byte read from the output ends before its own store does, or
-        // reads only bytes its own earlier stores made (distance 8 or more), or none (below 8, built in
-        // registers).
+        // test after each run. A match's 18-byte read from the output ends before its own store does,
+        // or reads only bytes its own earlier stores made (distance 8 or more), or none (below 8,
+        // built in registers).
         if ((flag_bits & 0x200) == 0 && in.count > kGroupReach && n - produced > kUnitOutput) {
             const uint8_t *p = in.cursor;
             const uint8_t *const last_group = in.cursor + (in.count - kGroupReach); // p below it
