@@ -1,26 +1,26 @@
 // The LZSS decoder: the resumable block step. Any byte sequence decodes safely: match positions are
-// taken modulo 4096, so no read or write leaves the ring or the output, and a corrupt or short body
+// taken modulo 4096, so no read or write leaves the window or the output, and a corrupt or short body
 // gives wrong or shorter data, never more than the caller asked for.
 //
-// A call leaves the ring as it was until it returns: a match copies at a fixed distance d (1..4096),
-// and the byte d before output byte k is out[k - d] when k >= d, else the ring's byte at k - d
-// counted from the call's first position. Only at the end are the newest output bytes written into
-// the ring. While the parent's buffer holds a longest group and the output has room for a run of
-// literals and a longest match, whole items decode without a test per byte, and with few branches the
-// data decide: a run of literals is copied 8 bytes at once whatever its length, a match's source (ring
-// or output) is picked by a mask, and a match that overlaps its own output (distance below 8) is built
-// from its period in registers. Every store of this path lies within the room it checked first.
+// A step decodes into the state's window, just after the data bytes before it, so a match at distance
+// d (1..4096) always copies from the d-th byte before its own, in one buffer; the bytes are then
+// handed to the caller. While the parent's buffer holds a longest group and the window has room for a
+// run of literals and a longest match, whole items decode without a test per byte, and with few
+// branches the data decide: a run of literals is copied 8 bytes at once whatever its length, and a
+// match that overlaps its own output (distance below 8) is built from its period in registers. Every
+// store of this path lies within the room it checked first.
 #include "packed.h"
 
 #include "platform/crt.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
-constexpr int kGroupReach = 23;                       // input bytes a group may read: 8 from an item at 15
-constexpr int kUnitOutput = 8 + kMaxMatch;            // the most a run of literals and a match store
-constexpr int kLastWholeRead = kRingSize - kMaxMatch; // the last ring index an 18-byte read may start at
+constexpr int kGroupReach = 23;                 // input bytes a group may read: 8 from an item at 15
+constexpr int kUnitOutput = 8 + kMaxMatch;      // the most a run of literals and a match store
+constexpr int kGroupOutput = 8 * kMaxMatch + 8; // the most a group stores
 
 // The parent's byte fast path on local copies of count and cursor, which the compiler can keep in
 // registers across the decoder's own stores; written back around the slow path.
@@ -122,10 +122,11 @@ inline void copy_period(uint8_t *to, const uint8_t *from, int d) {
 #endif
 }
 
-// Copies n bytes in 16-byte pieces. Not memcpy: for a copy this long the C library may use the
-// processor's string-copy instruction, which on some processors runs many times slower when the
-// destination lies a little after the source modulo 4096, and the ring and a stream's buffer keep the
-// same offset call after call.
+// Copies n bytes in 64-byte pieces, each loaded before it is stored, so also to an earlier place in
+// the same buffer. Not memcpy: for a copy this long the C library may use the processor's string-copy
+// instruction, which on some processors runs many times slower when the destination lies a little
+// after the source modulo 4096, and the window and a stream's buffer keep the same offset call after
+// call.
 inline void copy_bytes(uint8_t *to, const uint8_t *from, int n) {
     for (; n >= 64; n -= 64, to += 64, from += 64) {
         uint8_t piece[64];
@@ -136,20 +137,9 @@ inline void copy_bytes(uint8_t *to, const uint8_t *from, int n) {
     for (; n > 0; --n) *to++ = *from++;
 }
 
-} // namespace
-
-LzssUnpackState *lzss_unpack_state_create() {
-    auto *state = static_cast<LzssUnpackState *>(crt::malloc(sizeof(LzssUnpackState)));
-    if (state == nullptr) {
-        errno = ENOMEM;
-        return nullptr;
-    }
-    std::memset(state, 0, sizeof *state);
-    state->phase = kUnpackStart;
-    return state;
-}
-
-int lzss_decode_block(PackStream *parent, LzssUnpackState *s, int n, uint8_t *out) {
+// Decodes up to n (1..kUnpackBlock) data bytes into the window at window_end, which has room for
+// them; fewer only when the parent gave EOF.
+int decode_step(PackStream *parent, LzssUnpackState *s, int n) {
     ByteSource in(parent);
     int match_pos = s->match_pos;
     int match_last = s->match_last;
@@ -164,16 +154,20 @@ int lzss_decode_block(PackStream *parent, LzssUnpackState *s, int n, uint8_t *ou
     case kUnpackInMatch:
     case kUnpackBetween: break;
     default:
+        // A new body starts at kStartPos: the bytes kept stay at their ring positions.
+        if (const int shift = (kStartPos - ring_pos) & kRingMask) {
+            uint8_t *const kept = s->window + s->window_end - kRingSize;
+            uint8_t copy[kRingSize];
+            std::memcpy(copy, kept, kRingSize);
+            std::memcpy(kept, copy + shift, kRingSize - shift);
+            std::memcpy(kept + kRingSize - shift, copy, shift);
+        }
         ring_pos = kStartPos;
         flag_bits = 0;
         break;
     }
     const int start_pos = ring_pos; // ring position of out[0]
-    uint8_t *const ring = s->ring;
-    // The byte `dist` before output byte k.
-    auto byte_before = [out, ring, start_pos](int k, int dist) -> uint8_t {
-        return k >= dist ? out[k - dist] : ring[(start_pos + k - dist) & kRingMask];
-    };
+    uint8_t *const out = s->window + s->window_end;
 
     if (s->phase == kUnpackInMatch) {
         ++match_index;
@@ -190,56 +184,45 @@ int lzss_decode_block(PackStream *parent, LzssUnpackState *s, int n, uint8_t *ou
         // them, and reading 8 bytes at any item stays inside the buffer. A run and a match give at
         // most 26 bytes and store at most 26 from where the run starts, so while more than 26 bytes
         // of room remain no store passes out[n - 1] and no item reaches n, where the byte steps would
-        // stop. A match's 18-byte read from the output ends before its own store does, or reads only
-        // bytes its own earlier stores made (distance 8 or more), or none (below 8, built in
-        // registers); one from the ring is made only when it does not wrap and the match's bytes all
-        // precede out[0], else the match goes byte by byte.
+        // stop; a whole group stores at most 152, so one begun with more room than that skips the
+        // test after each run. A match's 18-byte read from the output ends before its own store does,
+        // or reads only bytes its own earlier stores made (distance 8 or more), or none (below 8,
+        // built in registers).
         if ((flag_bits & 0x200) == 0 && in.count > kGroupReach && n - produced > kUnitOutput) {
             const uint8_t *p = in.cursor;
             const uint8_t *const last_group = in.cursor + (in.count - kGroupReach); // p below it
             const uint8_t *last_match = nullptr;
             uint8_t *o = out + produced;
-            uint8_t *const last_unit = out + (n - kUnitOutput); // o below it
+            uint8_t *const last_unit = out + (n - kUnitOutput);   // o below it
+            uint8_t *const last_whole = out + (n - kGroupOutput); // o below it, a group needs no check
             // The ring position of o, less one, is o's address plus this, modulo 4096.
             const uintptr_t ring_offset =
                 static_cast<uintptr_t>(start_pos - 1) - reinterpret_cast<uintptr_t>(out);
             unsigned flags; // the group's flag byte
-            int left;       // items of the group not yet decoded
-            do {
+            unsigned todo;  // bits of 1: the group's matches not yet decoded, then one above its last item
+            // One group at p; false when it stopped for want of room, which only a group that may
+            // pass last_whole checks after each run.
+            auto decode_group = [&](auto checked) {
                 flags = *p++;
-                unsigned bits = flags; // bits of 1: literals
-                left = 8;
+                todo = (~flags & 0xFF) | 0x100;
                 for (;;) {
-                    if (o >= last_unit) break;
-                    int run = __builtin_ctz(~bits); // at most left: ~bits has a 1 above the items left
+                    if (decltype(checked)::value && o >= last_unit) break;
+                    int run = __builtin_ctz(todo); // the literals before the next match or the group's end
                     copy_literals(o, p);
                     o += run;
                     p += run;
-                    bits >>= run;
-                    if ((left -= run) == 0) break;
+                    todo >>= run;
+                    if (todo == 1) break;
 
                     int pos = p[0] | ((p[1] & 0xF0) << 4);
                     int length = (p[1] & 0x0F) + kThreshold + 1;
                     last_match = p;
                     p += 2;
-                    int k = static_cast<int>(o - out);
                     int dist =
                         static_cast<int>((reinterpret_cast<uintptr_t>(o) + ring_offset - pos) & kRingMask) +
                         1;
-                    // The source: the ring when it precedes out[0] (about half the matches, in no
-                    // order a predictor learns), picked by a mask rather than a branch.
-                    bool in_ring = k < dist;
-                    uintptr_t from_ring = reinterpret_cast<uintptr_t>(ring + pos);
-                    uintptr_t from_out = reinterpret_cast<uintptr_t>(o) - static_cast<uintptr_t>(dist);
-                    const uint8_t *from = reinterpret_cast<const uint8_t *>(
-                        from_out ^ ((from_ring ^ from_out) & (0 - uintptr_t{in_ring})));
-                    // Byte by byte when the source passes out[0] (-length < k - dist < 0) or the
-                    // ring's end (in the ring from beyond kLastWholeRead): two sign tests.
-                    const int before = k - dist;
-                    if ((static_cast<unsigned>(before + length - 1) < static_cast<unsigned>(length - 1)) |
-                        ((before & (kLastWholeRead - pos)) < 0)) {
-                        for (int i = 0; i < length; ++i) o[i] = byte_before(k + i, dist);
-                    } else if (dist >= length) {
+                    const uint8_t *from = o - dist;
+                    if (dist >= length) {
                         copy_whole(o, from);
                     } else if (dist >= 8) {
                         copy_steps(o, from);
@@ -247,11 +230,15 @@ int lzss_decode_block(PackStream *parent, LzssUnpackState *s, int n, uint8_t *ou
                         copy_period(o, from, dist);
                     }
                     o += length;
-                    bits >>= 1;
-                    if (--left == 0) break;
+                    todo >>= 1;
+                    if (todo == 1) break;
                 }
-                if (left != 0) break;
-            } while (p < last_group);
+                return todo == 1;
+            };
+            bool whole;
+            do whole = o < last_whole ? decode_group(std::false_type{}) : decode_group(std::true_type{});
+            while (whole && p < last_group);
+            const int left = 31 - __builtin_clz(todo); // items of the last group not decoded
             // The state the byte steps leave after the group's last decoded item; a group not begun
             // leaves its flag byte for them to read.
             if (left == 8)
@@ -297,7 +284,7 @@ int lzss_decode_block(PackStream *parent, LzssUnpackState *s, int n, uint8_t *ou
         }
     copy_match:
         for (; match_index <= match_last; ++match_index) {
-            out[produced] = byte_before(produced, d);
+            out[produced] = out[produced - d];
             if (++produced == n) {
                 phase = kUnpackInMatch;
                 goto save;
@@ -309,21 +296,43 @@ end_of_input:
     phase = kUnpackStart;
 save:
     in.sync();
-    {
-        // The newest output bytes go into the ring at their positions.
-        int first = produced > kRingSize ? produced - kRingSize : 0;
-        int pos = (start_pos + first) & kRingMask;
-        int total = produced - first;
-        int head = total < kRingSize - pos ? total : kRingSize - pos;
-        copy_bytes(ring + pos, out + first, head);
-        copy_bytes(ring, out + first + head, total - head);
-        ring_pos = (start_pos + produced) & kRingMask;
-    }
     s->phase = phase;
     s->match_pos = match_pos;
     s->match_last = match_last;
     s->match_index = match_index;
-    s->ring_pos = ring_pos;
+    s->ring_pos = (start_pos + produced) & kRingMask;
     s->flag_bits = static_cast<int32_t>(flag_bits);
+    return produced;
+}
+
+} // namespace
+
+LzssUnpackState *lzss_unpack_state_create() {
+    auto *state = static_cast<LzssUnpackState *>(crt::malloc(sizeof(LzssUnpackState)));
+    if (state == nullptr) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    std::memset(state, 0, sizeof *state);
+    state->phase = kUnpackStart;
+    state->ring_pos = kStartPos;
+    state->window_end = kRingSize;
+    return state;
+}
+
+int lzss_decode_block(PackStream *parent, LzssUnpackState *s, int n, uint8_t *out) {
+    int produced = 0;
+    while (produced < n) {
+        const int want = n - produced < kUnpackBlock ? n - produced : kUnpackBlock;
+        if (s->window_end > static_cast<int>(sizeof s->window) - want) {
+            copy_bytes(s->window, s->window + s->window_end - kRingSize, kRingSize); // the last 4096
+            s->window_end = kRingSize;
+        }
+        const int got = decode_step(parent, s, want);
+        copy_bytes(out + produced, s->window + s->window_end, got);
+        s->window_end += got;
+        produced += got;
+        if (got < want) break;
+    }
     return produced;
 }

@@ -57,6 +57,8 @@ struct LzssPackState {
     uint8_t ring[kRingSize + kMaxMatch - 1]; // the data bytes by ring position, then the mirror
 };
 
+constexpr int kUnpackBlock = 4096; // the most data bytes the decoder makes in one step
+
 // Decoder phases.
 constexpr int kUnpackStart = 0;   // a new stream (also after the input ended)
 constexpr int kUnpackBetween = 1; // between items
@@ -71,7 +73,11 @@ struct LzssUnpackState {
     int32_t match_index; // index within the match of the byte copied last
     int32_t ring_pos;    // ring position of the next byte produced
     int32_t flag_bits;   // flag byte in bits 0-7 with 0xFF00 added when read; bit 8 set while bits remain
-    uint8_t ring[kRingSize];
+    int32_t window_end;  // where the next byte goes in window
+    // The data bytes in their order, window[window_end - j] at ring position ring_pos - j: the last
+    // 4096 and room for those of a few steps after them, so that a match always reads from the bytes
+    // just before its own, and the last 4096 move to the front only when the room is used up.
+    uint8_t window[kRingSize + 4 * kUnpackBlock];
 };
 
 // New codec states, zero-filled whole (ring, mirror and trees included) and at phase 0, so that a

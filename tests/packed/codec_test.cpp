@@ -402,6 +402,24 @@ TEST_F(Codec, TruncatedBodyGivesDataBeforeCutItem) {
     EXPECT_EQ(decode(body), bytes_of("abc"));
 }
 
+TEST_F(Codec, BodyAfterTheInputEndedStartsAgainOnTheKeptBytes) {
+    // After "abcdefgh" and the end of its input, the next body starts at ring position 4078 again,
+    // with those bytes where they were: a match of 3 from 4078 gives "abc".
+    std::string first = path("first"), second = path("second");
+    write_file(first, encode(bytes_of("abcdefgh")));
+    write_file(second, Bytes{0x00, 0xEE, 0xF0});
+    LzssUnpackState *state = lzss_unpack_state_create();
+    uint8_t out[16];
+    for (const auto &[name, expected] : {std::pair{first, "abcdefgh"}, std::pair{second, "abc"}}) {
+        PackStream *in = pack_fopen(name.c_str(), "r");
+        int got = lzss_decode_block(in, state, sizeof out, out);
+        EXPECT_EQ(Bytes(out, out + got), bytes_of(expected));
+        EXPECT_EQ(state->phase, kUnpackStart);
+        pack_fclose(in);
+    }
+    free(state);
+}
+
 TEST_F(Codec, AnyBytesDecodeInsideTheRing) {
     // Random bodies exercise matches at every position; the decoder must stay within its buffers
     // (checked by the sanitizer build) and never give more than asked.
@@ -420,7 +438,7 @@ TEST_F(Codec, NewStatesAreZeroedWhole) {
     EXPECT_EQ(pack->phase, kPackStart);
     EXPECT_EQ(unpack->phase, kUnpackStart);
     EXPECT_EQ(Bytes(pack->ring, pack->ring + sizeof pack->ring), Bytes(sizeof pack->ring, 0));
-    EXPECT_EQ(Bytes(unpack->ring, unpack->ring + sizeof unpack->ring), Bytes(sizeof unpack->ring, 0));
+    EXPECT_EQ(Bytes(unpack->window, unpack->window + sizeof unpack->window), Bytes(sizeof unpack->window, 0));
     free(pack);
     free(unpack);
 }
