@@ -106,9 +106,10 @@ void present(Presenter &p) {
     RECT client;
     if (IsIconic(window) || !GetClientRect(window, &client) || client.right < 1 || client.bottom < 1) return;
     const PresentRect to = destination_rect(p.scale, p.width, p.height, client.right, client.bottom);
-    // Converted once at the mode's size and stretched by GDI (nearest neighbour): under Wine as fast as
-    // a plain StretchDIBits of the 8-bit picture; scaling by whole multiples while converting, which
-    // writes the large picture twice, took three times as long.
+    // Converted once at the mode's size and stretched by GDI (nearest neighbour): under Wine about as
+    // fast as a plain StretchDIBits of the 8-bit picture at 320 x 200, faster at 640 x 480. Copying a
+    // picture scaled by whole multiples while converting took two to three times as long, and an
+    // 8-bit section with the palette as its colour table was no faster (bench/README.md).
     if (!canvas_make(p, p.width, p.height)) return;
     DDSURFACEDESC desc;
     std::memset(&desc, 0, sizeof desc);
