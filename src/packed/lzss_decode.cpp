@@ -6,9 +6,10 @@
 // d (1..4096) always copies from the d-th byte before its own, in one buffer; the bytes are then
 // handed to the caller. While the parent's buffer holds a longest group and the window has room for a
 // run of literals and a longest match, whole items decode without a test per byte, and with few
-// branches the data decide: a run of literals is copied 8 bytes at once whatever its length, and a
-// match that overlaps its own output (distance below 8) is built from its period in registers. Every
-// store of this path lies within the room it checked first.
+// branches the data decide: a run of literals is copied 8 bytes at once whatever its length, a group
+// of at most one match is decoded with no branch on where the match lies, and a match that overlaps
+// its own output (distance below 8) is built from its period in registers. Every store of this path
+// lies within the room it checked first.
 #include "packed.h"
 
 #include "platform/crt.h"
@@ -137,6 +138,107 @@ inline void copy_bytes(uint8_t *to, const uint8_t *from, int n) {
     for (; n > 0; --n) *to++ = *from++;
 }
 
+// Where the group loop reads and writes, and how far it may go (see decode_step for the bounds).
+struct GroupCursor {
+    const uint8_t *in;         // the next group's flag byte
+    const uint8_t *last_group; // a group starts below it
+    uint8_t *out;              // where the next data byte goes
+    uint8_t *last_unit;        // a run and a match start below it
+    uint8_t *last_whole;       // a group that starts below it has room for its longest output
+    uintptr_t ring_offset;     // the ring position of out, less one, is out's address plus this (mod 4096)
+    unsigned flags;            // the last group's flag byte
+    unsigned todo;             // bits of 1: its matches not decoded, then one above its last item
+    int match_groups;          // groups that held a match, counted on
+};
+
+// Whole groups until one stops for want of room or the parent's buffer nears its end. kTestLiterals:
+// a group of 8 literals is tested for first (worth it where most are).
+template <bool kTestLiterals> void decode_groups(GroupCursor &g) {
+    const uint8_t *p = g.in;
+    const uint8_t *const last_group = g.last_group;
+    uint8_t *o = g.out;
+    uint8_t *const last_unit = g.last_unit;
+    uint8_t *const last_whole = g.last_whole;
+    const uintptr_t ring_offset = g.ring_offset;
+    int match_groups = g.match_groups;
+    unsigned flags = 0;
+    unsigned todo = 1;
+    // A match of `length` at o whose position is `pos`: its 18 bytes stored (those past its length
+    // scratch), by the way its distance allows.
+    auto copy_match = [&](uint8_t *at, int pos, int length) {
+        const int dist =
+            static_cast<int>((reinterpret_cast<uintptr_t>(at) + ring_offset - pos) & kRingMask) + 1;
+        const uint8_t *from = at - dist;
+        if (dist >= length) {
+            copy_whole(at, from);
+        } else if (dist >= 8) {
+            copy_steps(at, from);
+        } else {
+            copy_period(at, from, dist);
+        }
+    };
+    // One group at p, a run of literals and a match at a time; false when it stopped for want of
+    // room, which only a group that may pass last_whole tests, after each run.
+    auto decode_group = [&](auto checked) {
+        flags = *p++;
+        todo = (~flags & 0xFF) | 0x100;
+        for (;;) {
+            if (decltype(checked)::value && o >= last_unit) break;
+            int run = __builtin_ctz(todo); // the literals before the next match or the group's end
+            copy_literals(o, p);
+            o += run;
+            p += run;
+            todo >>= run;
+            if (todo == 1) break;
+            copy_match(o, p[0] | ((p[1] & 0xF0) << 4), (p[1] & 0x0F) + kThreshold + 1);
+            o += (p[1] & 0x0F) + kThreshold + 1;
+            p += 2;
+            todo >>= 1;
+            if (todo == 1) break;
+        }
+        return todo == 1;
+    };
+    bool whole = true;
+    do {
+        if (o >= last_whole) {
+            whole = decode_group(std::true_type{});
+            continue;
+        }
+        const unsigned m = ~p[0] & 0xFF; // the group's matches
+        if (m & (m - 1)) {
+            ++match_groups;
+            decode_group(std::false_type{});
+            continue;
+        }
+        if (kTestLiterals && m == 0) {
+            copy_literals(o, p + 1);
+            p += 9;
+            o += 8;
+            continue;
+        }
+        // At most one match, decoded without a branch on where it lies: the literals before it, the
+        // match (an absent one has length 0, its source within the window and its stores scratch),
+        // the literals after it.
+        const unsigned has = m != 0;
+        match_groups += has;
+        const int before = __builtin_ctz(m | 0x100);
+        copy_literals(o, p + 1);
+        const uint8_t *const q = p + 1 + before;
+        p += 9 + has;
+        uint8_t *const at = o + before;
+        const int length = static_cast<int>(((q[1] & 0x0F) + kThreshold + 1) & (0 - has));
+        copy_match(at, q[0] | ((q[1] & 0xF0) << 4), length);
+        const int rest = static_cast<int>((7 - before) & (0 - has));
+        copy_literals(at + length, p - rest);
+        o = at + length + rest;
+    } while (whole && p < last_group);
+    g.in = p;
+    g.out = o;
+    g.flags = flags;
+    g.todo = todo;
+    g.match_groups = match_groups;
+}
+
 // Decodes up to n (1..kUnpackBlock) data bytes into the window at window_end, which has room for
 // them; fewer only when the parent gave EOF.
 int decode_step(PackStream *parent, LzssUnpackState *s, int n) {
@@ -148,7 +250,8 @@ int decode_step(PackStream *parent, LzssUnpackState *s, int n) {
     unsigned flag_bits = static_cast<unsigned>(s->flag_bits);
     int produced = 0;
     int phase = kUnpackStart;
-    int d; // distance of the current match
+    int d;                // distance of the current match
+    int match_groups = 0; // groups of the group loop that held a match
 
     switch (s->phase) {
     case kUnpackInMatch:
@@ -189,70 +292,29 @@ int decode_step(PackStream *parent, LzssUnpackState *s, int n) {
         // or reads only bytes its own earlier stores made (distance 8 or more), or none (below 8,
         // built in registers).
         if ((flag_bits & 0x200) == 0 && in.count > kGroupReach && n - produced > kUnitOutput) {
-            const uint8_t *p = in.cursor;
-            const uint8_t *const last_group = in.cursor + (in.count - kGroupReach); // p below it
-            const uint8_t *last_match = nullptr;
-            uint8_t *o = out + produced;
-            uint8_t *const last_unit = out + (n - kUnitOutput);   // o below it
-            uint8_t *const last_whole = out + (n - kGroupOutput); // o below it, a group needs no check
-            // The ring position of o, less one, is o's address plus this, modulo 4096.
-            const uintptr_t ring_offset =
-                static_cast<uintptr_t>(start_pos - 1) - reinterpret_cast<uintptr_t>(out);
-            unsigned flags; // the group's flag byte
-            unsigned todo;  // bits of 1: the group's matches not yet decoded, then one above its last item
-            // One group at p; false when it stopped for want of room, which only a group that may
-            // pass last_whole checks after each run.
-            auto decode_group = [&](auto checked) {
-                flags = *p++;
-                todo = (~flags & 0xFF) | 0x100;
-                for (;;) {
-                    if (decltype(checked)::value && o >= last_unit) break;
-                    int run = __builtin_ctz(todo); // the literals before the next match or the group's end
-                    copy_literals(o, p);
-                    o += run;
-                    p += run;
-                    todo >>= run;
-                    if (todo == 1) break;
-
-                    int pos = p[0] | ((p[1] & 0xF0) << 4);
-                    int length = (p[1] & 0x0F) + kThreshold + 1;
-                    last_match = p;
-                    p += 2;
-                    int dist =
-                        static_cast<int>((reinterpret_cast<uintptr_t>(o) + ring_offset - pos) & kRingMask) +
-                        1;
-                    const uint8_t *from = o - dist;
-                    if (dist >= length) {
-                        copy_whole(o, from);
-                    } else if (dist >= 8) {
-                        copy_steps(o, from);
-                    } else {
-                        copy_period(o, from, dist);
-                    }
-                    o += length;
-                    todo >>= 1;
-                    if (todo == 1) break;
-                }
-                return todo == 1;
-            };
-            bool whole;
-            do whole = o < last_whole ? decode_group(std::false_type{}) : decode_group(std::true_type{});
-            while (whole && p < last_group);
-            const int left = 31 - __builtin_clz(todo); // items of the last group not decoded
+            GroupCursor g;
+            g.in = in.cursor;
+            g.last_group = in.cursor + (in.count - kGroupReach);
+            g.out = out + produced;
+            g.last_unit = out + (n - kUnitOutput);
+            g.last_whole = out + (n - kGroupOutput);
+            g.ring_offset = static_cast<uintptr_t>(start_pos - 1) - reinterpret_cast<uintptr_t>(out);
+            g.match_groups = match_groups;
+            if (s->literal_groups_common)
+                decode_groups<true>(g);
+            else
+                decode_groups<false>(g);
+            match_groups = g.match_groups;
+            const int left = 31 - __builtin_clz(g.todo); // items of the last group not decoded
             // The state the byte steps leave after the group's last decoded item; a group not begun
             // leaves its flag byte for them to read.
             if (left == 8)
-                --p;
+                --g.in;
             else
-                flag_bits = (flags | 0xFF00) >> (7 - left);
-            in.count -= static_cast<int>(p - in.cursor);
-            in.cursor = const_cast<unsigned char *>(p);
-            produced = static_cast<int>(o - out);
-            if (last_match != nullptr) {
-                match_pos = last_match[0] | ((last_match[1] & 0xF0) << 4);
-                match_last = (last_match[1] & 0x0F) + kThreshold;
-                match_index = match_last + 1;
-            }
+                flag_bits = (g.flags | 0xFF00) >> (7 - left);
+            in.count -= static_cast<int>(g.in - in.cursor);
+            in.cursor = const_cast<unsigned char *>(g.in);
+            produced = static_cast<int>(g.out - out);
         }
 
         // One item, byte by byte.
@@ -302,6 +364,11 @@ save:
     s->match_index = match_index;
     s->ring_pos = (start_pos + produced) & kRingMask;
     s->flag_bits = static_cast<int32_t>(flag_bits);
+    // The next step tests for groups of 8 literals first where this one found fewer than one group
+    // with a match in 32 bytes of data, one group in four where most items are literals. Elsewhere
+    // that test would go one way and the other in no order a predictor learns, and a group of at most
+    // one match costs less decoded without it.
+    if (produced >= 1024) s->literal_groups_common = 32 * match_groups < produced;
     return produced;
 }
 

@@ -74,6 +74,9 @@ struct LzssUnpackState {
     int32_t ring_pos;    // ring position of the next byte produced
     int32_t flag_bits;   // flag byte in bits 0-7 with 0xFF00 added when read; bit 8 set while bits remain
     int32_t window_end;  // where the next byte goes in window
+    // Set while groups of 8 literals were common in the last step, so that testing for them first
+    // pays (see the decoder); it changes the decoder's speed only, never the bytes it makes.
+    int32_t literal_groups_common;
     // The data bytes in their order, window[window_end - j] at ring position ring_pos - j: the last
     // 4096 and room for those of a few steps after them, so that a match always reads from the bytes
     // just before its own, and the last 4096 move to the front only when the room is used up.

@@ -319,25 +319,30 @@ TEST_F(Codec, DecodingInAnyStepsGivesTheData) {
 
 // A body of random items whose matches favour what the decoder treats apart: every distance below 19
 // (matches that overlap their own output), distances that reach back into the previous call's bytes
-// and into the ring's end, and the farthest ones.
+// and into the ring's end, and the farthest ones. The share of literals changes every 5000 items, from
+// a third to nearly all, so that groups of many matches, of one and of none each come in stretches
+// longer than a step, and in mixes.
 Bytes random_body(size_t items, uint32_t seed) {
+    constexpr unsigned kLiteralsIn64[] = {24, 56, 63, 40};
     std::mt19937 rng(seed);
     Bytes body;
     unsigned ring_pos = 4078;
     size_t flag_at = 0;
+    unsigned literals_in_64 = kLiteralsIn64[0];
     for (size_t i = 0; i < items; ++i) {
+        if (i % 5000 == 0) literals_in_64 = kLiteralsIn64[rng() % 4];
         if (i % 8 == 0) {
             flag_at = body.size();
             body.push_back(0);
         }
-        const unsigned kind = rng() % 8;
-        if (kind < 3) {
+        if (rng() % 64 < literals_in_64) {
             body[flag_at] |= static_cast<uint8_t>(1u << (i % 8));
             body.push_back(static_cast<uint8_t>(rng()));
             ring_pos = (ring_pos + 1) & 4095;
             continue;
         }
-        const unsigned dist = kind < 6 ? rng() % 18 + 1 : kind == 6 ? rng() % 4096 + 1 : 4096 - rng() % 40;
+        const unsigned kind = rng() % 5;
+        const unsigned dist = kind < 3 ? rng() % 18 + 1 : kind == 3 ? rng() % 4096 + 1 : 4096 - rng() % 40;
         const unsigned pos = (ring_pos - dist) & 4095;
         const unsigned length = rng() % 16 + 3;
         body.push_back(static_cast<uint8_t>(pos));
@@ -355,7 +360,7 @@ TEST_F(Codec, DecodingGivesWhatThePlainDecoderGivesForAnyBody) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
     for (int round = 0; round < 12; ++round) {
-        Bytes body = round % 3 == 2 ? random_bytes(20000, rng()) : random_body(9000, rng());
+        Bytes body = round % 3 == 2 ? random_bytes(20000, rng()) : random_body(30000, rng());
         if (round % 2 == 1) body.resize(body.size() - rng() % 20);
         const Bytes expected = reference_decode(body.data(), body.size());
         SCOPED_TRACE("round " + std::to_string(round));
