@@ -177,11 +177,13 @@ template <bool kTestLiterals> void decode_groups(GroupCursor &g) {
             copy_period(at, from, dist);
         }
     };
-    // One group at p, a run of literals and a match at a time; false when it stopped for want of
-    // room, which only a group that may pass last_whole tests, after each run.
-    auto decode_group = [&](auto checked) {
-        flags = *p++;
-        todo = (~flags & 0xFF) | 0x100;
+    // One group at p, whose matches are the bits of m, a run of literals and a match at a time; false
+    // when it stopped for want of room, which only a group that may pass last_whole tests, after each
+    // run.
+    auto decode_group = [&](unsigned m, auto checked) {
+        flags = ~m & 0xFF;
+        ++p;
+        todo = m | 0x100;
         for (;;) {
             if (decltype(checked)::value && o >= last_unit) break;
             int run = __builtin_ctz(todo); // the literals before the next match or the group's end
@@ -190,8 +192,9 @@ template <bool kTestLiterals> void decode_groups(GroupCursor &g) {
             p += run;
             todo >>= run;
             if (todo == 1) break;
-            copy_match(o, p[0] | ((p[1] & 0xF0) << 4), (p[1] & 0x0F) + kThreshold + 1);
-            o += (p[1] & 0x0F) + kThreshold + 1;
+            const int length = (p[1] & 0x0F) + kThreshold + 1; // read before the match's stores
+            copy_match(o, p[0] | ((p[1] & 0xF0) << 4), length);
+            o += length;
             p += 2;
             todo >>= 1;
             if (todo == 1) break;
@@ -200,14 +203,14 @@ template <bool kTestLiterals> void decode_groups(GroupCursor &g) {
     };
     bool whole = true;
     do {
+        const unsigned m = ~p[0] & 0xFF; // the group's matches
         if (o >= last_whole) {
-            whole = decode_group(std::true_type{});
+            whole = decode_group(m, std::true_type{});
             continue;
         }
-        const unsigned m = ~p[0] & 0xFF; // the group's matches
         if (m & (m - 1)) {
             ++match_groups;
-            decode_group(std::false_type{});
+            decode_group(m, std::false_type{});
             continue;
         }
         if (kTestLiterals && m == 0) {
