@@ -301,9 +301,6 @@ inline void tree_insert_two(Trees t, int r, Found *first, Found *second) {
     if (more_b) *second = descent_finish<kKeepSecond>(t, &b);
 }
 
-// Both links of a node with no children, as one load of them reads them.
-constexpr uint32_t kNoLinks = kNil | kNil << 16;
-
 // The mask of all ones when `link`, a node (below 4096) or NIL (4096), is a node; zero for NIL.
 inline size_t node_mask(size_t link) {
     static_assert(kNil == 1 << 12 && kRingSize == kNil, "NIL is the one link with bit 12 set");
@@ -317,17 +314,18 @@ inline size_t node_mask(size_t link) {
 // - both children, the left one with a right child: the rightmost node of the left subtree, whose
 //   left child takes its place;
 // - both children, the left one without a right child: the left child, keeping its left child;
-// - at most one child: the walk starts and stays at NIL, and the child (or NIL) comes up. A position
-//   in no tree leaves this way too, as a leaf, through NIL's slots.
+// - at most one child: the walk starts and stays at NIL, and the child (or NIL) comes up.
 // The walk's first two steps are masked; the rarer longer walks finish in a loop. NIL's links are
 // NIL whenever a deletion starts, so that a walk from NIL stays there and its left child reads NIL.
 inline void tree_delete(Trees t, int p) {
     uint16_t(*child)[2] = t.child;
     uint16_t *parent = t.parent;
     const size_t up = parent[p];
+    // A position in no tree (replaced by a newer one with its string, or not yet entered) is common
+    // in repetitive data, and there it comes in runs that a predictor follows.
+    if (up == kNil) return;
     uint32_t links;
     std::memcpy(&links, child[p], sizeof links);
-    links ^= (links ^ kNoLinks) & -static_cast<uint32_t>(up == kNil); // stale when p is in no tree
     const size_t to_left = links & 0xFFFF;
     const size_t to_right = links >> 16;
     const size_t both = node_mask(to_left | to_right);
