@@ -309,12 +309,13 @@ inline size_t node_mask(size_t link) {
 
 // p leaves its tree. Which shape p's subtree has is a coin toss for a branch predictor, so every shape
 // takes one sequence of loads and stores whose indices masks choose; a store that a shape does not
-// need goes to NIL's slots, or to a slot that a later store of the sequence overwrites (q's parent
-// slot by the last, for one). q is the node that comes up:
-// - both children, the left one with a right child: the rightmost node of the left subtree, whose
+// need goes to NIL's slots, or to a slot that a later store of the sequence overwrites (such as the
+// parent slot of the node that comes up). The node that comes up, by the shape:
+// - both children, the left one with a right child: the rightmost node q of the left subtree, whose
 //   left child takes its place;
-// - both children, the left one without a right child: the left child, keeping its left child;
-// - at most one child: the walk starts and stays at NIL, and the child (or NIL) comes up.
+// - both children, the left one without a right child: the left child, where the walk (q) stays,
+//   keeping its left child;
+// - at most one child: the child (or NIL); the walk starts and stays at NIL.
 // The walk's first two steps are masked; the rarer longer walks finish in a loop. NIL's links are
 // NIL whenever a deletion starts, so that a walk from NIL stays there and its left child reads NIL.
 inline void tree_delete(Trees t, int p) {
