@@ -82,6 +82,7 @@ struct Trees {
 void trees_init(Trees t) {
     for (int i = kRootBase; i < kRootBase + 256; ++i) t.child[i][1] = kNil;
     for (int i = 0; i < kRingSize; ++i) t.parent[i] = kNil;
+    t.child[kNil][0] = t.child[kNil][1] = kNil;
 }
 
 // r takes the place of p, whose string is the same: a tree never holds one string twice, and the
@@ -300,34 +301,61 @@ inline void tree_insert_two(Trees t, int r, Found *first, Found *second) {
     if (more_b) *second = descent_finish<kKeepSecond>(t, &b);
 }
 
+// The mask of all ones when `link`, a node (below 4096) or NIL (4096), is a node; zero for NIL.
+inline size_t node_mask(size_t link) {
+    static_assert(kNil == 1 << 12 && kRingSize == kNil, "NIL is the one link with bit 12 set");
+    return (link >> 12) - 1;
+}
+
+// p leaves its tree. Which shape p's subtree has is a coin toss for a branch predictor, so every shape
+// takes one sequence of loads and stores whose indices masks choose; a store that a shape does not
+// need goes to NIL's slots, or to a slot that a later store of the sequence overwrites (such as the
+// parent slot of the node that comes up). The node that comes up, by the shape:
+// - both children, the left one with a right child: the rightmost node q of the left subtree, whose
+//   left child takes its place;
+// - both children, the left one without a right child: the left child, where the walk (q) stays,
+//   keeping its left child;
+// - at most one child: the child (or NIL); the walk starts and stays at NIL.
+// The walk's first two steps are masked; the rarer longer walks finish in a loop. NIL's links are
+// NIL whenever a deletion starts, so that a walk from NIL stays there and its left child reads NIL.
 inline void tree_delete(Trees t, int p) {
     uint16_t(*child)[2] = t.child;
     uint16_t *parent = t.parent;
-    if (parent[p] == kNil) return;
-    const int to_left = child[p][0];
-    const int to_right = child[p][1];
-    int q;
-    if (to_left != kNil && to_right != kNil) {
-        // Both children: the rightmost node of the left subtree comes up.
-        q = to_left;
-        if (child[q][1] != kNil) {
-            do q = child[q][1];
-            while (child[q][1] != kNil);
-            child[parent[q]][1] = child[q][0];
-            parent[child[q][0]] = parent[q];
-            child[q][0] = static_cast<uint16_t>(to_left);
-            parent[to_left] = static_cast<uint16_t>(q);
-        }
-        child[q][1] = static_cast<uint16_t>(to_right);
-        parent[to_right] = static_cast<uint16_t>(q);
-    } else {
-        // At most one child, which comes up: with the other link NIL (4096) the sum less NIL is it.
-        q = to_left + to_right - kNil;
+    const size_t up = parent[p];
+    // A position in no tree (replaced by a newer one with its string, or not yet entered) is common
+    // in repetitive data, and there it comes in runs that a predictor follows.
+    if (up == kNil) return;
+    uint32_t links;
+    std::memcpy(&links, child[p], sizeof links);
+    const size_t to_left = links & 0xFFFF;
+    const size_t to_right = links >> 16;
+    const size_t both = node_mask(to_left | to_right);
+    const size_t start = kNil ^ ((to_left ^ kNil) & both);
+    size_t q = start;
+    for (int step = 0; step < 2; ++step) {
+        const size_t next = child[q][1];
+        q ^= (q ^ next) & node_mask(next);
     }
-    parent[q] = parent[p];
-    const int up = parent[p];
-    child[up][child[up][1] == p] = static_cast<uint16_t>(q);
+    while (__builtin_expect(child[q][1] != kNil, 0)) q = child[q][1];
+    const size_t walked = -static_cast<size_t>(q != start);
+    // q's left child takes q's place: under q's parent when the walk moved, else under q itself, which
+    // keeps it (the store through q's right link is then overwritten below).
+    const size_t below = child[q][0];
+    const size_t above = q ^ ((q ^ parent[q]) & walked);
+    const size_t new_left = below ^ ((below ^ to_left) & walked);
+    const size_t side = child[up][1] == p;
+    child[above][1] = static_cast<uint16_t>(below);
+    parent[below] = static_cast<uint16_t>(above);
+    child[q][0] = static_cast<uint16_t>(new_left);
+    parent[to_left] = static_cast<uint16_t>(q);
+    child[q][1] = static_cast<uint16_t>(to_right);
+    parent[to_right] = static_cast<uint16_t>(q);
+    const size_t only_child = to_left + to_right - kNil;
+    const size_t top = only_child ^ ((only_child ^ q) & both);
+    parent[top] = static_cast<uint16_t>(up);
+    child[up][side] = static_cast<uint16_t>(top);
     parent[p] = kNil;
+    child[kNil][1] = kNil; // written through q = NIL when p had at most one child
 }
 
 // The oldest position leaves its tree and the ring takes the new byte in its place (and in the mirror).

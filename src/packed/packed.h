@@ -34,8 +34,10 @@ constexpr int kPackAdvancing = 2; // passing over an item; held_byte is read but
 // The ring holds the last 4096 data bytes plus a copy of its first 17 bytes at 4096..4112, so the
 // 18-byte string at any position can be compared without wrapping. The trees are binary search trees
 // of ring positions keyed by their 18-byte strings, one per first byte; NIL (4096) has a slot of its own
-// in every link array so that unlinking a node with a missing child needs no test. A node's two child
-// links sit side by side, so one load fetches both and the comparison picks one by its index.
+// in every link array so that unlinking a node needs no test of its shape: its parent slot absorbs
+// writes, and its child links are NIL again after each deletion, so that a walk from NIL stays there.
+// A node's two child links sit side by side, so one load fetches both and the comparison picks one by
+// its index.
 struct LzssPackState {
     int32_t phase;          // kPackStart, kPackFilling or kPackAdvancing
     int32_t advance_index;  // bytes of the current item already passed over
