@@ -3,7 +3,8 @@
 
 Runs winbriv_codec_speed natively and its web build under Node in turn, ROUNDS times each, keeps each
 figure's best (a busy machine only slows a run down) and prints both speeds and web / native for every
-data set and direction: 1.00x is native speed, 0.50x half of it.
+data set and direction: 1.00x is native speed, 0.50x half of it. Node compiles the whole module with
+its optimising compiler first (--no-liftoff), so that no set is timed on its quick first code.
 
 Both read the real corpus from CORPUS_DIR (default: the native build's, build/native-release/real-corpus).
 
@@ -28,7 +29,7 @@ def main():
     args = ["5", corpus]
     best = {"native": {}, "web": {}}
     for _ in range(rounds):
-        for side, command in (("native", [native] + args), ("web", ["node", "--no-experimental-fetch", web] + args)):
+        for side, command in (("native", [native] + args), ("web", ["node", "--no-experimental-fetch", "--no-liftoff", web] + args)):
             for key, rate in figures(command).items():
                 best[side][key] = max(rate, best[side].get(key, 0.0))
     print("%-16s %12s %12s %14s" % ("MB/s", "native", "web (Node)", "web / native"))
