@@ -18,6 +18,17 @@ struct KeptErrno {
     ~KeptErrno() { errno = saved; }
 };
 
+// Whether two file names are one name as every platform's file rules take it: letters of either case
+// and either separator name the same file, so writing one while the other is replayed would empty it.
+bool same_file_name(const char *a, const char *b) {
+    auto folded = [](unsigned char c) {
+        return c == '\\' ? '/' : c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+    };
+    for (; *a != '\0' && *b != '\0'; ++a, ++b)
+        if (folded(static_cast<unsigned char>(*a)) != folded(static_cast<unsigned char>(*b))) return false;
+    return *a == *b;
+}
+
 // Reads WINBRIV_REPLAY_END and WINBRIV_REPLAY_STRICT; false (with a message) for an unknown ending.
 bool read_replay_settings(PollPlayer &p) {
     char value[64];
@@ -64,7 +75,7 @@ int32_t replay_start() {
         if (!read_replay_settings(s.player) || player_start(s.player, s.replay_name) != 0) return -1;
     }
     if (recording && s.record_name[0] != '\0') {
-        if (replaying && std::strcmp(s.record_name, s.replay_name) == 0) {
+        if (replaying && same_file_name(s.record_name, s.replay_name)) {
             report("WINBRIV_RECORD", s.record_name, "is the file being replayed (WINBRIV_REPLAY)");
             return -1;
         }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -211,11 +212,21 @@ TEST_F(RecordingFile, AReplayRecordedAgainGivesTheSamePolls) {
     ASSERT_TRUE(replayed.started);
     clear_replay_variables();
     EXPECT_EQ(joined(replay(again, kFrames).polls), joined(recorded_.polls));
-    set_variable("WINBRIV_RECORD", recording_.c_str());
-    set_variable("WINBRIV_REPLAY", recording_.c_str());
-    CaptureStderr();
-    EXPECT_FALSE(play_game(1).started);
-    EXPECT_NE(GetCapturedStderr().find("is the file being replayed"), std::string::npos);
+    // The same file by the same name, and by its name in capitals, which every platform's file rules
+    // take for it: refused, and the recording is left whole.
+    std::string capitals = recording_;
+    for (size_t i = capitals.find_last_of("/\\") + 1; i < capitals.size(); ++i)
+        capitals[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(capitals[i])));
+    for (const std::string &record_name : {recording_, capitals}) {
+        SCOPED_TRACE(record_name);
+        set_variable("WINBRIV_RECORD", record_name.c_str());
+        set_variable("WINBRIV_REPLAY", recording_.c_str());
+        CaptureStderr();
+        EXPECT_FALSE(play_game(1).started);
+        EXPECT_NE(GetCapturedStderr().find("is the file being replayed"), std::string::npos);
+        clear_replay_variables();
+        EXPECT_EQ(joined(replay(recording_, kFrames).polls), joined(recorded_.polls));
+    }
 }
 
 TEST_F(RecordingFile, ARecordingOfAnotherModeFailsTheModeSet) {
