@@ -148,23 +148,23 @@ struct GroupCursor {
     uintptr_t ring_offset;     // the ring position of out, less one, is out's address plus this (mod 4096)
     unsigned flags;            // the last group's flag byte
     unsigned todo;             // bits of 1: its matches not decoded, then one above its last item
-    int match_groups;          // groups that held a match, counted on
 };
 
-// Whole groups until one stops for want of room or the parent's buffer nears its end. kTestLiterals:
-// a group of 8 literals is tested for first (worth it where most are).
-template <bool kTestLiterals> void decode_groups(GroupCursor &g) {
+// Whole groups until one stops for want of room or the parent's buffer nears its end; the number of
+// them that held a match. kTestLiterals: a group of 8 literals is tested for first (worth it where
+// most are).
+template <bool kTestLiterals> int decode_groups(GroupCursor &g) {
     const uint8_t *p = g.in;
     const uint8_t *const last_group = g.last_group;
     uint8_t *o = g.out;
     uint8_t *const last_unit = g.last_unit;
     uint8_t *const last_whole = g.last_whole;
     const uintptr_t ring_offset = g.ring_offset;
-    int match_groups = g.match_groups;
+    int match_groups = 0;
     unsigned flags = 0;
     unsigned todo = 1;
-    // A match of `length` at o whose position is `pos`: its 18 bytes stored (those past its length
-    // scratch), by the way its distance allows.
+    // A match of `length` stored at `at` from ring position `pos`: its 18 bytes (those past its
+    // length scratch), by the way its distance allows.
     auto copy_match = [&](uint8_t *at, int pos, int length) {
         const int dist =
             static_cast<int>((reinterpret_cast<uintptr_t>(at) + ring_offset - pos) & kRingMask) + 1;
@@ -239,7 +239,7 @@ template <bool kTestLiterals> void decode_groups(GroupCursor &g) {
     g.out = o;
     g.flags = flags;
     g.todo = todo;
-    g.match_groups = match_groups;
+    return match_groups;
 }
 
 // Decodes up to n (1..kUnpackBlock) data bytes into the window at window_end, which has room for
@@ -302,12 +302,7 @@ int decode_step(PackStream *parent, LzssUnpackState *s, int n) {
             g.last_unit = out + (n - kUnitOutput);
             g.last_whole = out + (n - kGroupOutput);
             g.ring_offset = static_cast<uintptr_t>(start_pos - 1) - reinterpret_cast<uintptr_t>(out);
-            g.match_groups = match_groups;
-            if (s->literal_groups_common)
-                decode_groups<true>(g);
-            else
-                decode_groups<false>(g);
-            match_groups = g.match_groups;
+            match_groups += s->literal_groups_common ? decode_groups<true>(g) : decode_groups<false>(g);
             const int left = 31 - __builtin_clz(g.todo); // items of the last group not decoded
             // The state the byte steps leave after the group's last decoded item; a group not begun
             // leaves its flag byte for them to read.
